@@ -1,0 +1,227 @@
+#include "entry/dataedit.h"
+
+#include "entry/misc.h"
+#include "util/hvlconst.h"
+#include "util/messages.h"
+#include "util/numtext.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <cfloat>
+
+namespace {
+
+int g_exitMessages = 0;
+
+bool IsAppendOperator(const QString& key)
+{
+    return key.size() == 1 && QStringLiteral("+-/*^=%!").contains(key.at(0));
+}
+
+}  // namespace
+
+namespace DataEdit {
+
+QString FormatEditNumber(bool hex, long double x)
+{
+    if (hex) return QStringLiteral("$") + NumText::IntToHex(HvlConst::RoundToInt64(x), 4);
+    return NumText::FloatToStrGeneral(x, 18);
+}
+
+bool IsValidEntry(TDataEdit* edit) { return edit->DoExit(); }
+
+bool ExitMessageActive() { return g_exitMessages > 0; }
+
+ExitMessageGuard::ExitMessageGuard() { ++g_exitMessages; }
+ExitMessageGuard::~ExitMessageGuard() { --g_exitMessages; }
+
+bool IsExitReason(Qt::FocusReason reason)
+{
+    // Window activation and pop-ups (menus, the message boxes themselves) leave the focus where
+    // it is within the window; they are no exit from the field.
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+}  // namespace DataEdit
+
+TDataEdit::TDataEdit(QWidget* parent)
+    : QLineEdit(QStringLiteral("0"), parent), m_minVal(-LDBL_MAX), m_maxVal(LDBL_MAX)
+{
+}
+
+TDataEdit::~TDataEdit() = default;
+
+long double TDataEdit::Number() const { return Misc::EvaluateExpression(text()); }
+
+void TDataEdit::SetNumber(long double value)
+{
+    if (!m_loading) {
+        if (value > m_maxVal) value = m_maxVal;
+        if (value < m_minVal) value = m_minVal;
+    }
+    setText(DataEdit::FormatEditNumber(m_hex, value));
+}
+
+void TDataEdit::SetMaxVal(long double value)
+{
+    if (!m_loading) {
+        if (value < m_minVal) value = m_minVal;
+        if (m_integerOnly) value = qBound(DataEdit::kIntMin, value, DataEdit::kIntMax);
+        const long double number = Number();
+        m_maxVal = value;
+        if (number > value) SetNumber(value);
+    }
+    m_maxVal = value;
+}
+
+void TDataEdit::SetMinVal(long double value)
+{
+    if (!m_loading) {
+        if (value > m_maxVal) value = m_maxVal;
+        if (m_integerOnly) value = qBound(DataEdit::kIntMin, value, DataEdit::kIntMax);
+        const long double number = Number();
+        m_minVal = value;
+        if (value > number) SetNumber(value);
+    }
+    m_minVal = value;
+}
+
+void TDataEdit::SetIntegerOnly(bool value)
+{
+    m_integerOnly = value;
+    if (value && !m_loading) {
+        SetMaxVal(m_maxVal);
+        SetMinVal(m_minVal);
+    }
+}
+
+void TDataEdit::SetCaption(const QString& value)
+{
+    m_caption = value;
+    UpdateLabel();
+}
+
+void TDataEdit::SetUnitsString(const QString& value)
+{
+    m_unitsString = value;
+    UpdateLabel();
+}
+
+void TDataEdit::SetUnits(int value)
+{
+    m_units = value <= 0 ? 1 : (value > 3 ? 3 : value);
+    UpdateLabel();
+}
+
+void TDataEdit::SetEditLabel(QLabel* label)
+{
+    m_editLabel = label;
+    if (label) label->setBuddy(this);
+    UpdateLabel();
+}
+
+QString TDataEdit::ExpandUnitsString() const
+{
+    if (m_units == 3) return m_unitsString;
+    const bool english = m_units == 1;
+    struct Code {
+        const char* code;
+        const char* english;
+        const char* si;
+    };
+    static const Code forces[] = {{"F6", "slug", "Mg"},
+                                  {"F5", "sec", "sec"},
+                                  {"F4", "lb-sec2/in", "Mg"},
+                                  {"F2", "tons", "kN"},
+                                  {"F1", "kips", "kN"}};
+    static const Code lengths[] = {{"L2", "ft", "m"}, {"L1", "in", "mm"}, {"L3", "rad", "rad"}};
+
+    auto replaceFirstPresent = [english](QString text, const auto& codes, const Code& bare) {
+        for (const Code& c : codes) {
+            const QString code = QLatin1String(c.code);
+            if (text.contains(code))
+                return text.replace(code, QLatin1String(english ? c.english : c.si));
+        }
+        return text.replace(QLatin1String(bare.code),
+                            QLatin1String(english ? bare.english : bare.si));
+    };
+    QString result = replaceFirstPresent(m_unitsString, forces, Code{"F", "lbs", "kN"});
+    return replaceFirstPresent(result, lengths, Code{"L", "in", "m"});
+}
+
+void TDataEdit::UpdateLabel()
+{
+    if (!m_editLabel) return;
+    m_editLabel->setEnabled(isEnabled());
+    if (m_unitsString.isEmpty())
+        m_editLabel->setText(m_caption);
+    else
+        m_editLabel->setText(m_caption + QStringLiteral(" (") + ExpandUnitsString() +
+                             QStringLiteral(")"));
+}
+
+bool TDataEdit::DoExit()
+{
+    m_valid = false;
+    emit Exited();
+    try {
+        const long double n = Number();
+        if (m_integerOnly && HvlConst::FracPart(n) != 0) throw EIntError(QString());
+        if (n < m_minVal) throw EMinError(QString());
+        if (!(n <= m_maxVal)) throw EMaxError(QString());
+        setText(DataEdit::FormatEditNumber(m_hex, n));
+        m_valid = true;
+    } catch (const EAssignError& e) {
+        Fail(m_integerOnly ? QStringLiteral("Entry must be a valid integer.") : e.message());
+    } catch (const EIntError&) {
+        Fail(QStringLiteral("Entry must be an integer."));
+    } catch (const EMinError&) {
+        SetNumber(m_minVal);
+        Fail(QStringLiteral("Entry must be greater than or equal to ") +
+             DataEdit::FormatEditNumber(m_hex, m_minVal));
+    } catch (const EMaxError&) {
+        SetNumber(m_maxVal);
+        Fail(QStringLiteral("Entry must be less than or equal to ") +
+             DataEdit::FormatEditNumber(m_hex, m_maxVal));
+    } catch (const Exception& e) {
+        // Errors the evaluator does not convert (a remainder by zero, ...): shown as well, the
+        // entry stays invalid.
+        Fail(e.message());
+    }
+    return m_valid;
+}
+
+void TDataEdit::Fail(const QString& message)
+{
+    DataEdit::ExitMessageGuard guard;
+    Messages::Information(this, message);
+    if (isVisible()) setFocus(Qt::OtherFocusReason);
+}
+
+void TDataEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (DataEdit::ExitMessageActive() || !DataEdit::IsExitReason(event->reason())) return;
+    DoExit();
+}
+
+void TDataEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!DataEdit::ExitMessageActive()) DoExit();
+        selectAll();
+        event->accept();
+        return;
+    }
+    if (IsAppendOperator(event->text()) && hasSelectedText() && selectedText() == text())
+        end(false);
+    QLineEdit::keyPressEvent(event);
+}
+
+void TDataEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) UpdateLabel();
+}
