@@ -1,0 +1,472 @@
+// Tests of the pile-soil kernel where its single-precision two-zone series
+// fail: a weak zone whose modulus comes close to the layer's (shear ratio near
+// 1), very thin zones, and thick or soft zones at high frequency, where the
+// horizontal value needs I0/I1 beyond the range of their 20-term series.
+//
+// References are independent of the kernel's code: the two-zone vertical,
+// rotational and torsional values are summed in extended precision from power
+// series in the scaled variable (lambda - x)/(lambda - 1), which have no
+// 1/beta in them and are summed to convergence; the horizontal value is
+// rebuilt in extended precision with I and K from their integral
+// representations.  The homogeneous reactions (the same call with thickness 0)
+// are the limit as the zone vanishes.
+#include "kernels/pile_soil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using eng::cfloat;
+using cld = std::complex<long double>;
+constexpr long double kPiL = std::numbers::pi_v<long double>;
+
+cld to_l(cfloat z) { return {z.real(), z.imag()}; }
+double rel(cfloat got, cld want) { return static_cast<double>(std::abs(to_l(got) - want) / std::abs(want)); }
+double rel(cfloat got, cfloat want) { return rel(got, to_l(want)); }
+bool finite(cfloat z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+struct In {
+  float a0 = 1.0f, nu = 0.3f, D = 0.05f;
+  float sw = 1.0f, nuw = 0.3f, Dw = 0.05f, t = 0.0f;
+  float r = 1.0f, rx = 1.0f, ry = 1.0f, rt = 1.0f;
+  int hflag = 0, vflag = 0;
+};
+struct Out {
+  cfloat su, sw, srx, sry, st;
+  int hflag;
+};
+Out call(In in) {
+  Out o;
+  eng::PILE_SOIL_IMPEDANCE(in.a0, in.nu, in.D, in.sw, in.nuw, in.Dw, in.t, in.r, in.rx, in.ry, in.rt, o.su, o.sw,
+                           o.srx, o.sry, o.st, in.hflag, in.vflag);
+  o.hflag = in.hflag;
+  return o;
+}
+In weak(float a0, float sw, float t, float Dw = 0.05f) {
+  In in;
+  in.a0 = a0;
+  in.sw = sw;
+  in.t = t;
+  in.Dw = Dw;
+  return in;
+}
+In without_zone(In in) {
+  in.t = 0.0f;
+  return in;
+}
+
+// ---------------------------------------------------------------------------
+// Extended-precision references.
+
+cld s_arg(long double a, long double D) { return cld(0.0L, a) / std::sqrt(cld(1.0L, D)); }
+
+// K_nu(z) = integral over [0, inf) of exp(-z cosh u)·cosh(nu u), Re z > 0; the
+// trapezoidal rule converges geometrically for this analytic integrand.
+cld K_ref(int nu, cld z) {
+  const long double h = 2.0e-4L;
+  cld sum = 0.5L * std::exp(-z);
+  for (long double u = h;; u += h) {
+    const long double c = std::cosh(u);
+    if (z.real() * c > 80.0L) break;
+    sum += std::exp(-z * c) * std::cosh(nu * u);
+  }
+  return sum * h;
+}
+
+// I_n(z) = (1/pi)·integral over [0, pi] of exp(z cos th)·cos(n th) (periodic:
+// the trapezoidal rule converges geometrically).
+cld I_ref(int n, cld z) {
+  const int m = 4000;
+  const long double h = kPiL / m;
+  cld sum = 0.5L * (std::exp(z) + std::exp(-z) * std::cos(n * kPiL));
+  for (int j = 1; j < m; ++j) {
+    const long double th = j * h;
+    sum += std::exp(z * std::cos(th)) * std::cos(n * th);
+  }
+  return sum * h / kPiL;
+}
+
+enum class Motion { Vertical, Rotation, Torsion };
+
+// Two-zone vertical, rotational or torsional reaction (before the a0 < 0.3
+// scaling of the vertical one), with r = 1.  The inner zone 1 < x < lambda has
+// the modulus G*·(1 - g²·zeta²), zeta = (lambda - x)/(lambda - 1), g² = 1 - sw·c;
+// its solution is summed as a power series in L·zeta (L = lambda - 1) whose
+// coefficients a_m follow from the inner-zone equations and start from the
+// outer solution K0(s·x) or K1(s·x) at x = lambda:
+//   vertical:  m(m-1)·a_m = (m-1)²·e·a_(m-1) + ((m-1)(m-2)·g² + k2)·a_(m-2)
+//                           - ((m-1)(m-3)·g² + k2)·e·a_(m-3),
+//   rotation:  m(m-1)·a_m = (2m-3)(m-1)·e·a_(m-1) + ((m-1)(m-2)·g² + k2 + (1 - (m-2)²)·e²)·a_(m-2)
+//                           - ((m-3)(2m-3)·g² + 2·k2 - 2·j·g²)·e·a_(m-3)
+//                           + ((m-2)(m-4)·g² + k2 - (1 + 2j)·g²)·e²·a_(m-4),
+// e = L/lambda, k2 = s²·L², j = 0 for rotation and 1 for torsion.  The
+// logarithmic derivative at the face is -W'/W = sum m·a_m / (L·sum a_m).
+// Sets `reliable` false when the sum lost more than 1e-9 to cancellation.
+cld series_ref(Motion motion, long double a0, long double D, long double sw, long double Dw, long double t,
+               bool& reliable) {
+  const long double lam = 1.0L + t, L = t, e = L / lam;
+  const cld g2 = 1.0L - sw * cld(1.0L, Dw) / cld(1.0L, D);
+  const cld s = s_arg(a0, D);
+  const cld k2 = s * s * L * L;
+  const cld k0 = K_ref(0, s * lam), k1 = K_ref(1, s * lam);
+  std::vector<cld> a(4001, cld(0.0L, 0.0L));
+  auto at = [&a](int m) { return m >= 0 ? a[m] : cld(0.0L, 0.0L); };
+  const long double j = motion == Motion::Torsion ? 1.0L : 0.0L;
+  if (motion == Motion::Vertical) {
+    a[0] = k0;
+    a[1] = s * k1 * L;
+  } else {
+    a[0] = k1;
+    a[1] = k1 * e + s * k0 * L;
+  }
+  cld sum = a[0] + a[1], dsum = a[1];
+  long double big = std::max(std::abs(a[0]), std::abs(a[1]));
+  int small = 0;
+  for (int m = 2; m <= 4000 && small < 20; ++m) {
+    const long double mm = m;
+    cld num;
+    if (motion == Motion::Vertical) {
+      num = (mm - 1) * (mm - 1) * e * at(m - 1) + ((mm - 1) * (mm - 2) * g2 + k2) * at(m - 2) -
+            ((mm - 1) * (mm - 3) * g2 + k2) * e * at(m - 3);
+    } else {
+      num = (2 * mm - 3) * (mm - 1) * e * at(m - 1) +
+            ((mm - 1) * (mm - 2) * g2 + k2 + (1 - (mm - 2) * (mm - 2)) * e * e) * at(m - 2) -
+            ((mm - 3) * (2 * mm - 3) * g2 + 2.0L * k2 - 2.0L * j * g2) * e * at(m - 3) +
+            ((mm - 2) * (mm - 4) * g2 + k2 - (1.0L + 2.0L * j) * g2) * e * e * at(m - 4);
+    }
+    a[m] = num / (mm * (mm - 1));
+    sum += a[m];
+    dsum += mm * a[m];
+    big = std::max(big, std::abs(a[m]));
+    small = std::abs(mm * a[m]) < 1e-24L * std::abs(dsum) ? small + 1 : 0;
+  }
+  reliable = small >= 20 && big < 1e9L * std::abs(sum);
+  const cld ld = dsum / (L * sum);
+  const cld gw = sw * cld(1.0L, Dw);
+  switch (motion) {
+    case Motion::Vertical: return 2.0L * kPiL * gw * ld;
+    case Motion::Rotation: return kPiL * gw * ld;
+    case Motion::Torsion: return 2.0L * kPiL * gw * (ld + 1.0L);
+  }
+  return 0.0L;
+}
+
+// Horizontal two-zone reaction for nu < 0.5 and a' = a0·(1 + t) >= 0.3, r = 1:
+// the annulus stiffness Wi rebuilt in extended precision (integral I and K,
+// Gaussian elimination with partial pivoting), in series with the outer
+// reaction su_outer.
+cld horizontal_ref(cfloat su_outer, long double ah, long double nu, long double D, long double sw, long double Dw,
+                   long double t) {
+  const long double eta = std::sqrt(2.0L * (1.0L - nu) / (1.0L - 2.0L * nu));
+  const long double rho = 1.0L / (1.0L + t);
+  const cld q = s_arg(ah, D) / eta;
+  const cld qw = q / (std::sqrt(sw) * std::sqrt(cld(1.0L, Dw) / cld(1.0L, D)));
+  const cld qa = rho * qw, sb = eta * qw, sa = eta * qa;
+  const cld i0qa = I_ref(0, qa), i1qa = I_ref(1, qa), k0qa = K_ref(0, qa), k1qa = K_ref(1, qa);
+  const cld i0sa = I_ref(0, sa), i1sa = I_ref(1, sa), k0sa = K_ref(0, sa), k1sa = K_ref(1, sa);
+  const cld i0qw = I_ref(0, qw), i1qw = I_ref(1, qw), k0qw = K_ref(0, qw), k1qw = K_ref(1, qw);
+  const cld i0sb = I_ref(0, sb), i1sb = I_ref(1, sb), k0sb = K_ref(0, sb), k1sb = K_ref(1, sb);
+  cld a[4][5] = {
+      {qa * i0qa - i1qa, -qa * k0qa - k1qa, -i1sa, -k1sa, 1.0L},
+      {i1qa, k1qa, i1sa - sa * i0sa, k1sa + sa * k0sa, 1.0L},
+      {rho * i1qw - qa * i0qw, rho * k1qw + qa * k0qw, rho * i1sb, rho * k1sb, 0.0L},
+      {rho * i1qw, rho * k1qw, rho * i1sb - sa * i0sb, rho * k1sb + sa * k0sb, 0.0L},
+  };
+  for (int c = 0; c < 4; ++c) {
+    int piv = c;
+    for (int i = c + 1; i < 4; ++i)
+      if (std::abs(a[i][c]) > std::abs(a[piv][c])) piv = i;
+    for (int k = 0; k < 5; ++k) std::swap(a[c][k], a[piv][k]);
+    for (int i = 0; i < 4; ++i) {
+      if (i == c) continue;
+      const cld f = a[i][c] / a[c][c];
+      for (int k = c; k < 5; ++k) a[i][k] -= f * a[c][k];
+    }
+  }
+  cld x[4];
+  for (int i = 0; i < 4; ++i) x[i] = a[i][4] / a[i][i];
+  const cld ti = x[0] * ((qa * qa + 2.0L) * i1qa - qa * i0qa) + x[1] * ((qa * qa + 2.0L) * k1qa + qa * k0qa) +
+                 x[2] * (2.0L * i1sa - sa * i0sa) + x[3] * (2.0L * k1sa + sa * k0sa);
+  const cld ui = x[0] * (2.0L * i1qa - qa * i0qa) + x[1] * (2.0L * k1qa + qa * k0qa) +
+                 x[2] * ((sa * sa + 2.0L) * i1sa - sa * i0sa) + x[3] * ((sa * sa + 2.0L) * k1sa + sa * k0sa);
+  const cld vi = x[0] * (qa * i0qa - 2.0L * i1qa) - x[1] * (2.0L * k1qa + qa * k0qa) - x[2] * (2.0L * i1sa - sa * i0sa);
+  const cld zi = ui - eta * eta * ti - (vi - x[3] * (2.0L * k1sa + sa * k0sa)) / (1.0L - 2.0L * nu);
+  const cld wi = 1.2L * kPiL * sw * cld(1.0L, Dw) * zi;
+  const cld su = to_l(su_outer);
+  return su / (1.0L + su / wi);
+}
+
+// ---------------------------------------------------------------------------
+// Where the series hold, the results are those of the series, bit for bit.
+//
+// The values below were computed (x86-64, GCC 12, -O2) with the kernel as it
+// stood before its two-zone values were guarded; every point lies where the
+// single-precision series and the 20-term I0/I1 series are summable (the
+// last one is the homogeneous case).
+
+struct Recorded {
+  float a0, nu, D, sw, Dw, t;
+  int hflag_in, vflag;
+  cfloat su, sw_, srx, sry, st;
+  int hflag_out;
+};
+
+const Recorded kRecorded[] = {
+    {0.9f, 0.3f, 0.05f, 0.6f, 0.1f, 0.5f, 0, 0,
+     {0x1.9a760ep+2, 0x1.f2055ep+2}, {0x1.6e184ep+1, 0x1.6e4dc6p+2}, {0x1.f1e45ap+0, 0x1.0ac3cp+1},
+     {0x1.f1e45ap+0, 0x1.0ac3cp+1}, {0x1.2d8012p+3, 0x1.03307p+2}, 0},
+    {2.0f, 0.25f, 0.05f, 0.9f, 0.05f, 1.0f, 0, 0,
+     {0x1.9fb978p+2, 0x1.25d812p+1}, {0x1.6c7eb6p+1, 0x1.8aebc8p+3}, {0x1.ad241cp+0, 0x1.6871dep+2},
+     {0x1.ad241cp+0, 0x1.6871dep+2}, {0x1.25f5ep+3, 0x1.6981cap+3}, 0},
+    {0.2f, 0.4f, 0.03f, 0.8f, 0.06f, 2.0f, 0, 0,
+     {0x1.19dbbap+2, 0x1.e24edap+1}, {0x1.094066p+1, 0x1.308f7ep+0}, {0x1.4b537ap+1, 0x1.239324p-2},
+     {0x1.4b537ap+1, 0x1.239324p-2}, {0x1.57fe5cp+3, 0x1.93ecaep-1}, 0},
+    {5.0f, 0.3f, 0.05f, 0.5f, 0.1f, 0.5f, 0, 0,
+     {0x1.12d116p+3, 0x1.0487eap+4}, {0x1.e7ccf4p+1, 0x1.655d66p+4}, {0x1.ebd20cp+0, 0x1.61b7a8p+3},
+     {0x1.ebd20cp+0, 0x1.61b7a8p+3}, {0x1.cdb2e8p+2, 0x1.57ed18p+4}, 0},
+    {0.04f, 0.3f, 0.05f, 0.7f, 0.08f, 0.25f, 1, 1,
+     {0x1.986486p+1, 0x1.52895ep-3}, {0x1.83107ep+0, 0x1.adcca4p-4}, {0x1.7d8d9p+1, 0x1.58c64cp-3},
+     {0x1.7d8d9p+1, 0x1.58c64cp-3}, {0x1.7d1bc6p+3, 0x1.537604p-1}, -1},
+    {1.0f, 0.3f, 0.05f, 0.6f, 0.1f, -0.2f, 0, 0,
+     {0x1.3d9772p+1, 0x1.29299cp+3}, {0x1.4d2b9p+1, 0x1.6a0c38p+2}, {0x1.116622p+1, 0x1.6042b2p+1},
+     {0x1.116622p+1, 0x1.6042b2p+1}, {0x1.5f89aep+3, 0x1.8ff17cp+2}, 0},
+    {1.5f, 0.5f, 0.05f, 0.6f, 0.1f, 0.5f, 0, 0,
+     {-0x1.0eaf68p+3, 0x1.e5917cp+4}, {0x1.a7e9e2p+1, 0x1.19384cp+3}, {0x1.d7db48p+0, 0x1.e7e8fcp+1},
+     {0x1.d7db48p+0, 0x1.e7e8fcp+1}, {0x1.1ffdbp+3, 0x1.ca2788p+2}, 0},
+    {2.5f, 0.2f, 0.02f, 0.85f, 0.02f, 2.0f, 0, 0,
+     {0x1.f3f578p+3, 0x1.9b57e6p+5}, {0x1.5d6a7ep+1, 0x1.d6baf2p+3}, {0x1.838a56p+0, 0x1.bb006p+2},
+     {0x1.838a56p+0, 0x1.bb006p+2}, {0x1.0da05cp+3, 0x1.b925d8p+3}, 0},
+    {1.2f, 0.35f, 0.05f, 0.95f, 0.05f, 0.5f, 0, 0,
+     {0x1.01401ap+3, 0x1.a8b458p+3}, {0x1.5dc74p+1, 0x1.00cadep+3}, {0x1.ee11fcp+0, 0x1.9e53ecp+1},
+     {0x1.ee11fcp+0, 0x1.9e53ecp+1}, {0x1.4244ecp+3, 0x1.ad2996p+2}, 0},
+    {4.0f, 0.25f, 0.05f, 0.5f, 0.1f, 1.0f, 0, 0,
+     {0x1.2e1f52p+3, 0x1.6b3a48p+5}, {0x1.1e03b8p+1, 0x1.20d32p+4}, {0x1.22fa76p+0, 0x1.1c66d4p+3},
+     {0x1.22fa76p+0, 0x1.1c66d4p+3}, {0x1.63f6aap+2, 0x1.18c272p+4}, 0},
+    {1.0f, 0.3f, 0.05f, 0.92f, 0.05f, 1.0f, 0, 0,
+     {0x1.21c6cap+3, 0x1.f86384p+2}, {0x1.5d2a1ep+1, 0x1.ab9d4p+2}, {0x1.0121cp+1, 0x1.452396p+1},
+     {0x1.0121cp+1, 0x1.452396p+1}, {0x1.43016ep+3, 0x1.4f0ba4p+2}, 0},
+    {6.0f, 0.3f, 0.05f, 0.8f, 0.05f, 0.25f, 0, 0,
+     {0x1.9dd5a6p+4, 0x1.f47074p+3}, {0x1.11e2dcp+2, 0x1.19e83ap+5}, {0x1.134992p+1, 0x1.16c54ap+4},
+     {0x1.134992p+1, 0x1.16c54ap+4}, {0x1.3a7474p+3, 0x1.1392b8p+5}, 0},
+    {1.0f, 0.25f, 0.05f, 1.0f, 0.05f, 0.0f, 0, 0,
+     {0x1.dbfe8p+1, 0x1.29aef2p+3}, {0x1.5357bcp+1, 0x1.b823bp+2}, {0x1.06d3bcp+1, 0x1.4dccbep+1},
+     {0x1.06d3bcp+1, 0x1.4dccbep+1}, {0x1.4c79bap+3, 0x1.61e7ecp+2}, 0},
+};
+
+TEST(PileSoilGuard, ResultsWhereTheSeriesHoldAreUnchanged) {
+  for (const Recorded& k : kRecorded) {
+    SCOPED_TRACE(::testing::Message() << "a0 " << k.a0 << " nu " << k.nu << " sw " << k.sw << " t " << k.t);
+    In in;
+    in.a0 = k.a0;
+    in.nu = in.nuw = k.nu;
+    in.D = k.D;
+    in.sw = k.sw;
+    in.Dw = k.Dw;
+    in.t = k.t;
+    in.hflag = k.hflag_in;
+    in.vflag = k.vflag;
+    const Out o = call(in);
+    EXPECT_EQ(o.su, k.su);
+    EXPECT_EQ(o.sw, k.sw_);
+    EXPECT_EQ(o.srx, k.srx);
+    EXPECT_EQ(o.sry, k.sry);
+    EXPECT_EQ(o.st, k.st);
+    EXPECT_EQ(o.hflag, k.hflag_out);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Finite everywhere in the regime where the series overflow.
+
+TEST(PileSoilGuard, ReactionsStayFiniteAsTheZoneApproachesTheLayer) {
+  const float ratios[] = {0.9f, 0.93f, 0.97f, 0.99f, 0.995f, 0.999f, 1.0f};
+  const float thicknesses[] = {0.5f, 1.0f, 2.0f};
+  const float freqs[] = {0.1f, 0.3f, 1.0f, 3.0f, 8.0f, 15.0f};
+  for (float nu : {0.3f, 0.5f})
+    for (float Dw : {0.05f, 0.1f})
+      for (float sw : ratios)
+        for (float t : thicknesses)
+          for (float a0 : freqs) {
+            SCOPED_TRACE(::testing::Message() << "nu " << nu << " Dw " << Dw << " sw " << sw << " t " << t
+                                              << " a0 " << a0);
+            In in = weak(a0, sw, t, Dw);
+            in.nu = in.nuw = nu;
+            const Out o = call(in);
+            EXPECT_TRUE(finite(o.su));
+            EXPECT_TRUE(finite(o.sw));
+            EXPECT_TRUE(finite(o.srx));
+            EXPECT_TRUE(finite(o.sry));
+            EXPECT_TRUE(finite(o.st));
+          }
+}
+
+TEST(PileSoilGuard, HorizontalStaysFiniteForThickSoftZonesAtHighFrequency) {
+  // The I0/I1 arguments reach |z| = a0·(r + t)/(r·sqrt(sw)), up to about 110 here.
+  for (float sw : {0.1f, 0.3f, 0.5f, 0.8f})
+    for (float t : {0.5f, 1.0f, 2.0f, 4.0f})
+      for (float a0 : {5.0f, 10.0f, 15.0f}) {
+        SCOPED_TRACE(::testing::Message() << "sw " << sw << " t " << t << " a0 " << a0);
+        const Out o = call(weak(a0, sw, t, 0.1f));
+        EXPECT_TRUE(finite(o.su));
+        EXPECT_TRUE(finite(o.sw));
+        EXPECT_TRUE(finite(o.srx));
+        EXPECT_TRUE(finite(o.st));
+      }
+}
+
+// ---------------------------------------------------------------------------
+// The limits as the zone vanishes.
+
+TEST(PileSoilGuard, ShearRatioToOneTendsToTheHomogeneousReactions) {
+  // Dw = D and sw -> 1: the zone becomes the layer, and the vertical,
+  // rotational and torsional two-zone values tend to the homogeneous ones (the
+  // horizontal two-zone value is an annulus spring in series with the outer
+  // reaction at a' = a0 (r + t)/r and has no such limit; see the thin-zone test).
+  // The difference is first order in the modulus deficit 1 - sw, which is the
+  // largest relative change of the soil's modulus anywhere; it stays below
+  // 0.3·(1 - sw) over this table, so (1 - sw) leaves a margin of three.  The
+  // 2e-4 is the single-precision error of the homogeneous reactions themselves
+  // at a0 = 8 and 15 (their K0/K1 near |z| = 9); below that they are good to 1e-6.
+  for (float t : {0.5f, 1.0f, 2.0f})
+    for (float a0 : {0.1f, 0.3f, 1.0f, 3.0f, 8.0f, 15.0f}) {
+      const Out h = call(without_zone(weak(a0, 1.0f, t)));
+      const double floor = a0 > 3.0f ? 2e-4 : 1e-6;
+      double previous = 1.0;
+      for (float sw : {0.9f, 0.97f, 0.99f, 0.995f, 0.999f, 1.0f}) {
+        SCOPED_TRACE(::testing::Message() << "t " << t << " a0 " << a0 << " sw " << sw);
+        const Out o = call(weak(a0, sw, t));
+        const double tol = (1.0 - sw) + floor;
+        const double dev = std::max({rel(o.sw, h.sw), rel(o.srx, h.srx), rel(o.st, h.st)});
+        EXPECT_LT(rel(o.sw, h.sw), tol);
+        EXPECT_LT(rel(o.srx, h.srx), tol);
+        EXPECT_EQ(o.srx, o.sry);
+        EXPECT_LT(rel(o.st, h.st), tol);
+        EXPECT_LE(dev, previous + floor);  // approaches monotonically
+        previous = dev;
+      }
+    }
+}
+
+TEST(PileSoilGuard, VanishingThicknessTendsToTheHomogeneousReactions) {
+  // t -> 0: all five reactions tend to the homogeneous ones, down to
+  // thicknesses that single precision cannot tell from r (r + t == r).  The
+  // difference is first order in t/r with a slope that grows with a0
+  // (measured below (3 + 2·a0)·t/r); 2e-4 is the homogeneous values' own
+  // error (see above).  The rotational and torsional values add the
+  // truncation of their 20-term derivative sum, about 2·|g|^20
+  // (g² = 1 - sw·c), while single precision can still resolve the zone.
+  for (float sw : {0.5f, 0.99f})
+    for (float a0 : {0.5f, 3.0f, 15.0f}) {
+      const Out h = call(without_zone(weak(a0, sw, 0.0f, 0.1f)));
+      const double g = std::sqrt(std::abs(1.0 - static_cast<double>(sw) * std::complex<double>(1.0, 0.1) / std::complex<double>(1.0, 0.05)));
+      for (float t : {1e-3f, 1e-5f, 1e-7f, 1e-9f, 1e-20f}) {
+        SCOPED_TRACE(::testing::Message() << "sw " << sw << " a0 " << a0 << " t " << t);
+        const Out o = call(weak(a0, sw, t, 0.1f));
+        const double tol = (3.0 + 2.0 * a0) * t + 2e-4;
+        const double trunc = (1.0f + t != 1.0f) ? 2.0 * std::pow(g, 20) : 0.0;
+        EXPECT_LT(rel(o.su, h.su), tol);
+        EXPECT_LT(rel(o.sw, h.sw), tol);
+        EXPECT_LT(rel(o.srx, h.srx), tol + trunc);
+        EXPECT_LT(rel(o.st, h.st), tol + trunc);
+      }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The guarded values against the extended-precision references.
+
+TEST(PileSoilGuard, GuardedValuesMatchTheConvergedSeries) {
+  // Points where the single-precision series overflow as the shear ratio
+  // approaches 1 (before the guard: NaN in all three values).
+  struct Case { float a0, sw, Dw, t; };
+  const Case cases[] = {
+      {0.1f, 0.93f, 0.05f, 2.0f},  {1.0f, 0.93f, 0.05f, 2.0f},   {3.0f, 0.97f, 0.08f, 2.0f},
+      {8.0f, 0.99f, 0.05f, 2.0f},  {12.0f, 0.999f, 0.05f, 1.5f}, {0.3f, 0.97f, 0.05f, 1.0f},
+      {1.0f, 0.99f, 0.02f, 1.0f},  {15.0f, 0.995f, 0.05f, 1.0f}, {0.1f, 0.99f, 0.05f, 0.5f},
+      {2.0f, 0.995f, 0.05f, 0.5f}, {15.0f, 0.999f, 0.05f, 0.5f}, {1.0f, 1.0f, 0.05f, 1.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "a0 " << k.a0 << " sw " << k.sw << " Dw " << k.Dw << " t " << k.t);
+    const In in = weak(k.a0, k.sw, k.t, k.Dw);
+    const Out o = call(in);
+    bool ok_v = false, ok_r = false, ok_t = false;
+    cld v = series_ref(Motion::Vertical, k.a0, in.D, k.sw, k.Dw, k.t, ok_v);
+    const cld rot = series_ref(Motion::Rotation, k.a0, in.D, k.sw, k.Dw, k.t, ok_r);
+    const cld tor = series_ref(Motion::Torsion, k.a0, in.D, k.sw, k.Dw, k.t, ok_t);
+    ASSERT_TRUE(ok_v && ok_r && ok_t);
+    if (k.a0 < 0.3f) v = cld(v.real(), v.imag() * k.a0 / 0.3L);
+    EXPECT_LT(rel(o.sw, v), 2e-6);
+    EXPECT_LT(rel(o.srx, rot), 2e-6);
+    EXPECT_LT(rel(o.st, tor), 2e-6);
+  }
+}
+
+TEST(PileSoilGuard, UnconvergedRotationalSumsAreReplaced) {
+  // Thick zones at high frequency: the 20-term derivative sums of the
+  // rotational and torsional values are far from converged (their last term
+  // is of the order of the sum; before the guard the values were off by 6 %
+  // to 300 %).  The vertical value keeps its 100-term series, whose rounding
+  // loss is bounded by the guard's cancellation limit (terms at most 1e4
+  // times the sum, so about 1e4 x float epsilon).
+  struct Case { float a0, sw, Dw, t; };
+  const Case cases[] = {{10.0f, 0.5f, 0.05f, 1.0f}, {5.0f, 0.8f, 0.05f, 2.0f}, {10.0f, 0.9f, 0.1f, 1.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "a0 " << k.a0 << " sw " << k.sw << " Dw " << k.Dw << " t " << k.t);
+    const In in = weak(k.a0, k.sw, k.t, k.Dw);
+    const Out o = call(in);
+    bool ok_v = false, ok_r = false, ok_t = false;
+    const cld v = series_ref(Motion::Vertical, k.a0, in.D, k.sw, k.Dw, k.t, ok_v);
+    const cld rot = series_ref(Motion::Rotation, k.a0, in.D, k.sw, k.Dw, k.t, ok_r);
+    const cld tor = series_ref(Motion::Torsion, k.a0, in.D, k.sw, k.Dw, k.t, ok_t);
+    ASSERT_TRUE(ok_v && ok_r && ok_t);
+    EXPECT_LT(rel(o.sw, v), 1e-3);
+    EXPECT_LT(rel(o.srx, rot), 2e-6);
+    EXPECT_LT(rel(o.st, tor), 2e-6);
+  }
+}
+
+TEST(PileSoilGuard, GuardedValuesAreContinuousAcrossTheOverflow) {
+  // Sweeping the shear ratio through the point where the series overflow
+  // (about 0.915 for t = 2r at a0 = 1): on the series side the rotational
+  // value carries the truncation of its 20-term sum (1.6e-3 here), on the
+  // guarded side it is the converged value; there is no other jump, and the
+  // vertical value (100 terms) is continuous to single precision.
+  for (float sw = 0.90f; sw < 0.96f; sw += 0.004f) {
+    SCOPED_TRACE(sw);
+    const Out o = call(weak(1.0f, sw, 2.0f));
+    bool ok_v = false, ok_r = false;
+    const cld v = series_ref(Motion::Vertical, 1.0L, 0.05L, sw, 0.05L, 2.0L, ok_v);
+    const cld rot = series_ref(Motion::Rotation, 1.0L, 0.05L, sw, 0.05L, 2.0L, ok_r);
+    ASSERT_TRUE(ok_v && ok_r);
+    EXPECT_LT(rel(o.sw, v), 2e-6);
+    EXPECT_LT(rel(o.srx, rot), 3e-3);
+  }
+}
+
+TEST(PileSoilGuard, HorizontalBeyondTheSeriesRangeMatchesExtendedPrecision) {
+  // I0/I1 arguments above 14 (the 20-term series' range) up to about 60.
+  struct Case { float a0, nu, sw, Dw, t; };
+  const Case cases[] = {
+      {5.0f, 0.3f, 0.5f, 0.1f, 1.0f},  {7.0f, 0.25f, 0.8f, 0.05f, 1.0f}, {10.0f, 0.3f, 0.95f, 0.05f, 0.5f},
+      {15.0f, 0.3f, 0.9f, 0.05f, 2.0f}, {4.0f, 0.4f, 0.3f, 0.1f, 2.0f},  {12.0f, 0.0f, 0.6f, 0.1f, 1.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "a0 " << k.a0 << " nu " << k.nu << " sw " << k.sw << " t " << k.t);
+    In in = weak(k.a0, k.sw, k.t, k.Dw);
+    in.nu = in.nuw = k.nu;
+    const Out o = call(in);
+    In outer = without_zone(in);
+    outer.a0 = k.a0 * ((1.0f + k.t) / 1.0f);  // a', as the kernel forms it
+    const Out h = call(outer);
+    const cld ref = horizontal_ref(h.su, outer.a0, k.nu, in.D, k.sw, k.Dw, k.t);
+    EXPECT_LT(rel(o.su, ref), 2e-5);
+  }
+}
+
+}  // namespace
