@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine_harness.h"
+#include "kernels/footing.h"
 #include "kernels/group_factors.h"
 #include "kernels/pile_head_reference.h"
 
@@ -49,10 +50,18 @@ struct Layer {
   float L, vs, gamma, nu, D, sw, Dw, t_ratio;
 };
 
+// The tip: free (no soil below), or end-bearing on the soil below (Vs, unit
+// weight, Poisson's ratio, damping).
+struct Tip {
+  bool end_bearing = false;
+  float vs = 0, gamma = 20, nu = 0.3f, D = 0.03f;
+};
+
 // A deck of `piles` fixed piles (one: at the origin; two: at x = ±spacing/2,
-// with interaction), one element per layer, a free tip, frequencies w0 to
+// with interaction), one element per layer, the tip `tip`, frequencies w0 to
 // wmax in steps dw (rad/s).
-std::string deck(const std::vector<Layer>& layers, int piles, double spacing, double w0, double dw, double wmax) {
+std::string deck(const std::vector<Layer>& layers, int piles, double spacing, double w0, double dw, double wmax,
+                 const Tip& tip = {}) {
   char line[256];
   std::string d = "TITLE=Weak zones in two layers\nMATRIX\nGRAVITY=9.8\nFOUNDATION=PILE\nCIRCULAR=1\nMASS \n"
                   "20 15 15 10 0 0 0\n";
@@ -69,7 +78,8 @@ std::string deck(const std::vector<Layer>& layers, int piles, double spacing, do
     std::snprintf(line, sizeof line, "%zu %g 0.3 0.3 0.2827 0.006362 0.006362 0.012723\n", j + 1, layers[j].L);
     d += line;
   }
-  d += piles > 1 ? "FLOATING\nINTERACTION\n" : "FLOATING\n";
+  d += tip.end_bearing ? "END-BEARING\n" : "FLOATING\n";
+  if (piles > 1) d += "INTERACTION\n";
   d += "SOIL \nWEAK\nCONSTANTS\n";
   for (std::size_t j = 0; j < layers.size(); ++j) {
     const Layer& l = layers[j];
@@ -77,7 +87,8 @@ std::string deck(const std::vector<Layer>& layers, int piles, double spacing, do
                   l.t_ratio);
     d += line;
   }
-  d += "BELOW=0 20 0.3 0.03\n";
+  std::snprintf(line, sizeof line, "BELOW=%g %g %g %g\n", tip.vs, tip.gamma, tip.nu, tip.D);
+  d += line;
   std::snprintf(line, sizeof line, "LOAD \nHARMONIC \nCONSTANTS \nNONQUADRATIC \n%g %g %g \n", wmax, dw, w0);
   d += line;
   d += "10 0 20 \n0 0 0 \n0 0 0 0 \nRUN \n0\n";
@@ -105,34 +116,99 @@ std::vector<Table> tables(const EngineRun& run) {
   return out;
 }
 
-// The element of `l` at omega with its reference reactions, from the deck's
-// values as they are: a0 = omega·r/Vs, t/r the thickness ratio, a' = a0·(1 +
-// t/r), with the floors of a' (0.3 horizontal, 0.05 vertical) and the
-// scaling of Im Sw below a0 = 0.3 of the kernel.
-pile_ref::HeadElement element(const Layer& l, real omega) {
-  const real a0 = omega * static_cast<real>(kR) / l.vs;
-  const real tr = l.t_ratio;
+// The decimal a deck's number was written as (the value the engineer meant,
+// before the reader rounds it to single precision).
+real decimal(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+  return std::strtold(text, nullptr);
+}
+
+// Which numbers the reference starts from: the deck's values as the engine
+// holds them (single precision, the frequency as printed), or the decimals
+// written in the deck with the frequency of point k exactly w0 + (k - 1)·dw;
+// the second also answers for the single-precision forming of the
+// frequency, of a0 = omega·r/Vs and of the zone's thickness.
+enum class Inputs { AsHeld, Decimal };
+
+// The element of `l` at omega with its reference reactions: a0 = omega·r/Vs,
+// t/r the thickness ratio, a' = a0·(1 + t/r), with the floors of a' (0.3
+// horizontal, 0.05 vertical) and the scaling of Im Sw below a0 = 0.3 of the
+// kernel.  `no_radiation`: the frequency is below the profile's shear
+// cut-off and the layer is the one whose outer horizontal reaction keeps
+// only material damping (Im = D·Re at a' = 0.3, the annulus taken at 0.3).
+pile_ref::HeadElement element(const Layer& l, real omega, Inputs in, bool no_radiation = false) {
+  auto v = [in](float x) { return in == Inputs::Decimal ? decimal(x) : static_cast<real>(x); };
+  const real r = v(kR), vs = v(l.vs), nu = v(l.nu), D = v(l.D), sw = v(l.sw), Dw = v(l.Dw);
+  const real a0 = omega * r / vs;
+  const real tr = v(l.t_ratio);
   const real ap = a0 * (1.0L + tr);
   cld q;
-  cld su = pile_ref::su_homogeneous(std::max(ap, 0.3L), l.nu, l.D, &q);
-  if (ap < 0.3L) {
+  cld su = pile_ref::su_homogeneous(std::max(ap, 0.3L), nu, D, &q);
+  if (no_radiation) {
+    su = cld(su.real(), D * pile_ref::su_homogeneous(0.3L, nu, D, &q).real());
+  } else if (ap < 0.3L) {
     const real f = ap / 0.3L;
-    su.imag(su.real() * l.D * (1.0L - f) + f * su.imag());
+    su.imag(su.real() * D * (1.0L - f) + f * su.imag());
   }
-  pile_ref::HeadElement e{l.L, kR, kA, kI, kJ, static_cast<real>(l.vs) * l.vs * l.gamma / 9.8L, {}, {}, {}, {}};
-  e.Su = pile_ref::su_two_zone(su, q, l.nu, l.sw, l.D, l.Dw, 1.0L / (1.0L + tr));
+  pile_ref::HeadElement e{v(l.L), r, kA, kI, kJ, vs * vs * v(l.gamma) / 9.8L, {}, {}, {}, {}};
+  e.Su = pile_ref::su_two_zone(su, q, nu, sw, D, Dw, 1.0L / (1.0L + tr));
   constexpr int kSteps = 20000;
-  e.Sw = pile_ref::integrated_two_zone(0, std::max(ap, 0.05L), l.D, l.sw, l.Dw, tr, kSteps);
+  e.Sw = pile_ref::integrated_two_zone(0, std::max(ap, 0.05L), D, sw, Dw, tr, kSteps);
   if (a0 < 0.3L) e.Sw.imag(e.Sw.imag() * a0 / 0.3L);
-  e.Srx = pile_ref::integrated_two_zone(1, a0, l.D, l.sw, l.Dw, tr, kSteps);
-  e.St = pile_ref::integrated_two_zone(2, a0, l.D, l.sw, l.Dw, tr, kSteps);
+  e.Srx = pile_ref::integrated_two_zone(1, a0, D, sw, Dw, tr, kSteps);
+  e.St = pile_ref::integrated_two_zone(2, a0, D, sw, Dw, tr, kSteps);
   return e;
 }
 
-pile_ref::HeadTermsL head(const std::vector<Layer>& layers, real omega) {
+// The head of a pile in `layers` on the tip `tip`.  An end-bearing tip: the
+// springs of a disc on the soil below (the engine's curve fits of the disc,
+// like the pair's interaction factors, with the radiation of the vertical
+// and horizontal springs removed below the profile's cut-offs), and below the
+// shear cut-off the first layer's outer reaction without radiation (the
+// kernel's flag, which that call clears for the layers below).
+pile_ref::HeadTermsL head(const std::vector<Layer>& layers, real omega, Inputs in = Inputs::AsHeld,
+                          const Tip& tip = {}) {
+  pile_ref::TipSprings springs{};
+  bool below_shear_cutoff = false;
+  if (tip.end_bearing) {
+    // The cut-offs of the profile over the pile's length.
+    float ht = 0.0f, sv = 0.0f, sn = 0.0f;
+    for (const Layer& l : layers) {
+      ht += l.L;
+      sv += l.L * l.vs;
+      sn += l.L * l.nu;
+    }
+    const float vm = sv / ht, nu_m = sn / ht;
+    float ws = 0.0f, wp = 0.0f;
+    if (vm < tip.vs) {
+      ws = std::acos(-1.0f) * vm / (2.0f * ht);
+      wp = ws * std::sqrt(2.0f * (1.0f - nu_m) / (1.0f - 2.0f * nu_m));
+    }
+    const float w = static_cast<float>(omega), a0 = w * kR / tip.vs;
+    below_shear_cutoff = w <= ws;
+    eng::cfloat kh, kv, krx, kry, kt;
+    eng::FOOTING_IMPEDANCE(a0, tip.nu, tip.D, kR, kR, kR, kR, kh, kv, krx, kry, kt);
+    if (w <= wp) {
+      const float a_static = 0.0001f;
+      eng::cfloat kh0, kv0, krx0, kry0, kt0;
+      eng::FOOTING_IMPEDANCE(a_static, tip.nu, tip.D, kR, kR, kR, kR, kh0, kv0, krx0, kry0, kt0);
+      kv.imag(tip.D * kv0.real());
+      if (w <= ws) kh.imag(tip.D * kh0.real());
+    }
+    const real r = kR, Gb = static_cast<real>(tip.vs) * tip.vs * tip.gamma / 9.8L;
+    auto c = [](const eng::cfloat& z) { return cld(z.real(), z.imag()); };
+    springs = {Gb * r * c(kv), Gb * r * r * r * c(kt), Gb * r * c(kh), Gb * r * r * r * c(krx)};
+  }
   std::vector<pile_ref::HeadElement> el;
-  for (const Layer& l : layers) el.push_back(element(l, omega));
-  return pile_ref::head_impedance(el, kBody, omega);
+  for (std::size_t j = 0; j < layers.size(); ++j)
+    el.push_back(element(layers[j], omega, in, below_shear_cutoff && j == 0));
+  return pile_ref::head_impedance(el, kBody, omega, springs);
+}
+
+// Frequency of point k (from 0) of a grid w0, w0 + dw, ... as decimals.
+real grid_frequency(double w0, double dw, std::size_t k) {
+  return decimal(static_cast<float>(w0)) + static_cast<real>(k) * decimal(static_cast<float>(dw));
 }
 
 // Half the 1e-3 the program is held to, so that a loss of digits shows before
@@ -143,9 +219,12 @@ constexpr double kTolerance = 5e-4;
 double rel(double got, double want) { return std::fabs(got - want) / std::fabs(want); }
 
 // The printed stiffness and damping of `name` at one frequency against k.
-void expect_term(const Table& tb, const std::string& name, const cld& k, double tolerance, double& worst) {
+// omega: the reference's frequency (the printed one unless given).
+void expect_term(const Table& tb, const std::string& name, const cld& k, double tolerance, double& worst,
+                 real omega = 0.0L) {
+  if (omega == 0.0L) omega = tb.omega;
   const double stiffness = static_cast<double>(k.real());
-  const double damping = static_cast<double>(0.7L * k.imag() / tb.omega);
+  const double damping = static_cast<double>(0.7L * k.imag() / omega);
   const double ek = rel(tb.v.at("K" + name), stiffness), ec = rel(tb.v.at("C" + name), damping);
   worst = std::max({worst, ek, ec});
   std::printf("omega %7.2f  K%-3s %.5e (reference %.6e)  C%-3s %.5e (reference %.6e)\n", tb.omega, name.c_str(),
@@ -160,7 +239,9 @@ void expect_term(const Table& tb, const std::string& name, const cld& k, double 
 // 0.38, damping 0.004 and 0.003) whose weak zones are 20 radii thick (shear
 // ratios 0.4 and 0.7, weak damping 0.006 and 0.005), from 5 to 100 Hz: a'
 // up to 30, the horizontal two-zone values at nearly imaginary arguments of
-// I and K (the system in double), the others integrated.
+// I and K (the system in double), the others integrated.  Against both
+// references: the deck's values as held and the decimals written in it (the
+// region of 439.6 rad/s among them).
 TEST(WeakZoneLayers, SinglePileInTwoLayersWithWideZones) {
   const std::vector<Layer> layers = {{4, 130, 18, 0.4f, 0.004f, 0.4f, 0.006f, 20},
                                      {12, 170, 19, 0.38f, 0.003f, 0.7f, 0.005f, 20}};
@@ -168,15 +249,20 @@ TEST(WeakZoneLayers, SinglePileInTwoLayersWithWideZones) {
   ASSERT_EQ(run.result, 0);
   const auto t = tables(run);
   ASSERT_EQ(t.size(), 20u);
-  double worst = 0.0;
-  for (const Table& tb : t) {
-    const pile_ref::HeadTermsL h = head(layers, tb.omega);
-    for (const char* xy : {"XX", "YY"}) expect_term(tb, xy, h.lateral_held, kTolerance, worst);
-    expect_term(tb, "WW", h.vertical, kTolerance, worst);
-    for (const char* r : {"PPX", "PPY"}) expect_term(tb, r, h.rocking, kTolerance, worst);
-    expect_term(tb, "ZT", h.torsion, kTolerance, worst);
+  for (const Inputs in : {Inputs::AsHeld, Inputs::Decimal}) {
+    double worst = 0.0;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      const Table& tb = t[k];
+      const real omega = in == Inputs::Decimal ? grid_frequency(31.4, 31.4, k) : static_cast<real>(tb.omega);
+      const pile_ref::HeadTermsL h = head(layers, omega, in);
+      for (const char* xy : {"XX", "YY"}) expect_term(tb, xy, h.lateral_held, kTolerance, worst, omega);
+      expect_term(tb, "WW", h.vertical, kTolerance, worst, omega);
+      for (const char* r : {"PPX", "PPY"}) expect_term(tb, r, h.rocking, kTolerance, worst, omega);
+      expect_term(tb, "ZT", h.torsion, kTolerance, worst, omega);
+    }
+    std::printf("worst relative difference %.1e (reference from the %s)\n", worst,
+                in == Inputs::Decimal ? "decimals" : "values as held");
   }
-  std::printf("worst relative difference %.1e\n", worst);
 }
 
 // The inverse of the symmetric 2 x 2 matrix [[a, b], [b, d]].
@@ -188,19 +274,21 @@ void invert2(const cld& a, const cld& b, const cld& d, cld& fa, cld& fb, cld& fd
 }
 
 // Two fixed piles 1.8 m apart on the x axis, with interaction, in two layers
-// whose weak zones are 100 radii thick (shear ratios 0.5 and 0.3, damping
-// 0.003, weak damping 0.004 and 0.005), from 1 to 30 Hz: the
-// torsion of the cap gathers the piles' torsion and their lateral terms in
-// y times the squared distance from the centre, through the group's
-// flexibility matrix with the pair's interaction factors (the static ones
-// up to 10 rad/s).
-TEST(WeakZoneLayers, PilePairWithInteractionInWideZones) {
-  const std::vector<Layer> layers = {{4, 130, 18, 0.4f, 0.003f, 0.5f, 0.004f, 100},
-                                     {12, 170, 19, 0.38f, 0.003f, 0.3f, 0.005f, 100}};
-  const EngineRun run = run_engine(deck(layers, 2, 1.8, 6.28, 6.28, 188.4));
+// of thicknesses L1 and L2 whose weak zones are 100 radii thick (shear
+// ratios 0.5 and 0.3, damping 0.003, weak damping 0.004 and 0.005), on the
+// tip `tip`, on the frequency grid w0, w0 + dw, ... wmax (`points` of them):
+// the torsion of the cap gathers the piles'
+// torsion and their lateral terms in y times the squared distance from the
+// centre, through the group's flexibility matrix with the pair's interaction
+// factors (the static ones up to 10 rad/s).
+void pile_pair_torsion(float L1, float L2, const Tip& tip, double w0, double dw, double wmax, std::size_t points,
+                       Inputs in) {
+  const std::vector<Layer> layers = {{L1, 130, 18, 0.4f, 0.003f, 0.5f, 0.004f, 100},
+                                     {L2, 170, 19, 0.38f, 0.003f, 0.3f, 0.005f, 100}};
+  const EngineRun run = run_engine(deck(layers, 2, 1.8, w0, dw, wmax, tip));
   ASSERT_EQ(run.result, 0);
   const auto t = tables(run);
-  ASSERT_EQ(t.size(), 30u);
+  ASSERT_EQ(t.size(), points);
   // The pair's static lateral factors (spacing 3 diameters, angle 0 and
   // pi/2; the pile-soil stiffness ratio from the deepest layer).
   const Layer& last = layers.back();
@@ -212,8 +300,10 @@ TEST(WeakZoneLayers, PilePairWithInteractionInWideZones) {
   eng::LATERAL_INTERACTION_FACTORS(s, Kh, zero, zero, A1, A2, A3);
   eng::LATERAL_INTERACTION_FACTORS(s, Kh, half_pi, zero, B1, B2, B3);
   double worst = 0.0;
-  for (const Table& tb : t) {
-    const pile_ref::HeadTermsL h = head(layers, tb.omega);
+  for (std::size_t p = 0; p < t.size(); ++p) {
+    const Table& tb = t[p];
+    const real w = in == Inputs::Decimal ? grid_frequency(w0, dw, p) : static_cast<real>(tb.omega);
+    const pile_ref::HeadTermsL h = head(layers, w, in, tip);
     // Flexibility of one pile in the y-z plane: K22 lateral, K44 rocking,
     // K24 = -coupling.
     cld f22, f24, f44;
@@ -236,7 +326,43 @@ TEST(WeakZoneLayers, PilePairWithInteractionInWideZones) {
     cld sxxy = 0.0L;
     for (int i = 0; i < 2; ++i)
       for (int j = 0; j < 2; ++j) sxxy += x[j] * x[i] * k[2 * i][2 * j];
-    expect_term(tb, "ZT", sxxy + 2.0L * h.torsion, kTolerance, worst);
+    expect_term(tb, "ZT", sxxy + 2.0L * h.torsion, kTolerance, worst, w);
+  }
+  std::printf("worst relative difference %.1e\n", worst);
+}
+
+// From 1 to 30 Hz in steps of 1 Hz, the reference from the values as held.
+TEST(WeakZoneLayers, PilePairWithInteractionInWideZones) {
+  pile_pair_torsion(4, 12, Tip{}, 6.28, 6.28, 188.4, 30, Inputs::AsHeld);
+}
+
+// From 5 to 50 Hz in steps of 31.4 rad/s, the reference from the decimals
+// written in the deck: free piles 16 m long, and end-bearing piles 5 m long
+// on stiff soil, whose profile's shear cut-off (48 rad/s) puts the lowest
+// frequency below it (the first layer's outer reaction without radiation).
+TEST(WeakZoneLayers, PilePairOnACoarseGridAgainstTheDecimals) {
+  pile_pair_torsion(4, 12, Tip{}, 31.4, 31.4, 314.0, 10, Inputs::Decimal);
+  pile_pair_torsion(2, 3, Tip{true, 2000, 20, 0.3f, 0.03f}, 31.4, 31.4, 314.0, 10, Inputs::Decimal);
+}
+
+// One end-bearing pile 5 m long in the layers of the single pile above, from
+// 5 to 100 Hz, below and above the profile's cut-offs, against the decimals.
+TEST(WeakZoneLayers, EndBearingPileInTwoLayersWithWideZones) {
+  const std::vector<Layer> layers = {{2, 130, 18, 0.4f, 0.004f, 0.4f, 0.006f, 20},
+                                     {3, 170, 19, 0.38f, 0.003f, 0.7f, 0.005f, 20}};
+  const Tip tip{true, 2000, 20, 0.3f, 0.03f};
+  const EngineRun run = run_engine(deck(layers, 1, 0.0, 31.4, 31.4, 628, tip));
+  ASSERT_EQ(run.result, 0);
+  const auto t = tables(run);
+  ASSERT_EQ(t.size(), 20u);
+  double worst = 0.0;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const real omega = grid_frequency(31.4, 31.4, k);
+    const pile_ref::HeadTermsL h = head(layers, omega, Inputs::Decimal, tip);
+    for (const char* xy : {"XX", "YY"}) expect_term(t[k], xy, h.lateral_held, kTolerance, worst, omega);
+    expect_term(t[k], "WW", h.vertical, kTolerance, worst, omega);
+    for (const char* r : {"PPX", "PPY"}) expect_term(t[k], r, h.rocking, kTolerance, worst, omega);
+    expect_term(t[k], "ZT", h.torsion, kTolerance, worst, omega);
   }
   std::printf("worst relative difference %.1e\n", worst);
 }
