@@ -1,0 +1,70 @@
+// Plain files only (unit PlainFile): the one way the program opens a file on a project's account.
+//
+// Conventions of the main program: see dataentry/util/exceptions.h.
+//
+// A project folder may come from someone else (a zip, a shared drive), so what stands under a
+// project's names is not trusted: a symbolic link may point anywhere, a FIFO blocks a reader
+// until something writes to it, a device (/dev/zero) never ends, and a hard link makes a
+// truncation reach another name. The routines here open only a plain file under the name
+// itself, never through a link (O_NOFOLLOW), never blocking on a FIFO (O_NONBLOCK, then the
+// kind is checked on the open file, so it cannot change between the check and the open), and
+// read at most a bound; a file the program makes new is made with O_EXCL, so that nothing
+// planted under its name is opened in its place.
+//
+//     const PlainFile::TRead read = PlainFile::Read(path, 4 << 20);
+//     if (!read.Ok()) ... read.Why: "is a symbolic link", "is too large (over 4 MB)", "No such
+//                         file or directory", ...
+//     QString why;
+//     const int fd = PlainFile::CreateNew(path, 0644, why);   // -1: why says why
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace PlainFile {
+
+// Whether a file may have other names (hard links) than the one it is opened by.
+enum class TLinks { Any, Single };
+
+// What the status `st` of a file under a project's name makes it, when it is not a plain file
+// the program may take: "is a symbolic link", "is a folder", "is a named pipe (FIFO)", "is a
+// device", "is a socket", "is not a plain file", or, with TLinks::Single, "has N other names
+// (hard links)"; empty for a plain file.
+QString KindRefusal(const struct stat& st, TLinks links = TLinks::Any);
+
+// The refusal of the file under `path` as it stands (lstat, so a link is seen as a link):
+// KindRefusal, or the system's text when it cannot be looked at; `missing` (when given) is set
+// when there is no file of that name, and the refusal is then empty.
+QString Refusal(const QString& path, TLinks links = TLinks::Any, bool* missing = nullptr);
+
+// Opens `path` for reading as a plain file (O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, its
+// kind checked on the open file, then blocking again). Returns the descriptor, or -1 with the
+// reason in `why` (the system's text, or KindRefusal); `missing` (when given) is set when there
+// is no file of that name.
+int OpenRead(const QString& path, QString& why, TLinks links = TLinks::Any, bool* missing = nullptr);
+
+// Makes the new file `path` (O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, for writing, or for
+// reading and writing with `readToo`). Returns the descriptor, or -1 with the system's reason in
+// `why` ("File exists" when anything, a link included, stands under that name).
+int CreateNew(const QString& path, mode_t mode, QString& why, bool readToo = false);
+
+// A whole plain file read with a bound.
+struct TRead {
+    QByteArray Bytes;
+    QString Why;           // empty when read
+    bool Missing = false;  // no file of that name (Why says so too)
+    bool Ok() const { return Why.isEmpty(); }
+};
+
+// Reads the plain file `path` whole (OpenRead), at most `maxBytes` bytes: a larger file is
+// refused unread, with "is too large (over N bytes)" in Why.
+TRead Read(const QString& path, qint64 maxBytes, TLinks links = TLinks::Any);
+
+// Reads all of the open file `fd` from its start, at most `maxBytes`: false with the reason in
+// `why` when it cannot be read or is larger.
+bool ReadAll(int fd, qint64 maxBytes, QByteArray& bytes, QString& why);
+
+}  // namespace PlainFile
