@@ -8,6 +8,10 @@
     check-manual.py signs    --src doc/manual --examples examples --tremrun build/bin/tremrun
     check-manual.py offsets  --src doc/manual --tremrun build/bin/tremrun
     check-manual.py weakzones --src doc/manual --tremrun build/bin/tremrun
+    check-manual.py pilecoords --src doc/manual --tremrun build/bin/tremrun
+    check-manual.py batter   --src doc/manual --tremrun build/bin/tremrun
+    check-manual.py plotrecords --src doc/manual --tremrun build/bin/tremrun
+    check-manual.py stratumradius --src doc/manual --tremrun build/bin/tremrun
 
 messages  every message the messages chapter quotes, as the help page prints it, with its
           placeholders filled with a sample, is found in the sources of the program or the engine;
@@ -30,7 +34,23 @@ offsets   every sentence that says what the base offsets xc, yc (Xc, Yc) are say
           runs tell where the engine puts the base), and the foundations, deck and methods
           chapters say it
 weakzones the weak-zone ratio above which the chapters say there is no weak zone is one value, and
-          the engine's: a ratio half-way from it to 1 runs as 1, a ratio as far below it does not
+          the engine's: a ratio half-way from it to 1 runs as 1, a ratio as far below it does not;
+          and the deck chapter's table of the rows where that rule applies is the engine's (a ratio
+          of 1 with a thickness runs as the thickness 0 there, and does not elsewhere)
+pilecoords every sentence that says where the pile heads are measured from says it the way the
+          engine computes (a vertical force at the head of a single pile settles it without
+          tilting it), the foundations and loads chapters say it, and they, the deck and the
+          methods chapters say that Xc, Yc of a pile foundation place only the cap's side layers
+          (other Xc, Yc change no result without side layers, and change them with side layers)
+batter    which way the chapters say a positive batter angle tips a pile, against the interaction
+          geometry of a vertical and a battered pile run with the angle of either sign
+plotrecords the deck chapter's table of the columns of the plot-data records reads a real run's
+          plot data field by field, blanks where it puts none, with the values of the report's
+          first table and of its response table; no sentence says that the plot data as a whole
+          include the side layers
+stratumradius the radius R the chapters give a rectangle on a stratum: an embedment just below
+          1.5 R runs and one just above is refused; R on a half-space from the factor of the
+          second table; no sentence gives the mean of the two sides as R of every rectangle
 
 Each prints what is wrong and exits 1, or exits 0.
 """
@@ -387,19 +407,103 @@ def report_rows(report, heading):
     return rows
 
 
-def run_deck(tremrun, deck, work, name):
-    """Runs `deck` in `work` as NAME.tmx with an empty mass file: the report's lines, or the
-    reason why there are none."""
+def results(report):
+    """The stiffness and damping tables and the response of a report, without the banner's date
+    and time."""
+    start = next((i for i, line in enumerate(report) if "FREQUENCY  -" in line), len(report))
+    return [line for line in report[start:] if "RUN DATE" not in line and "TIME     -" not in line]
+
+
+def harmonic_load(omega, forces):
+    """The load block of a deck: a harmonic load at the one frequency `omega` (rad/s), the forces
+    (a text of three values) and no moments, at the centre of gravity; RUN after it."""
+    return f"LOAD\nHARMONIC\nCONSTANTS\nNONQUADRATIC\n{omega} {omega} 1\n{forces}\n0 0 0\n0 0 0 0\nRUN\n"
+
+
+def chapter_table(src, chapter, caption):
+    """The rows (lists of cells, marks and links left as written) of the table of `chapter` whose
+    caption line ("Table: ...") matches `caption`, or None."""
+    with open(os.path.join(src, chapter), encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    for i, line in enumerate(lines):
+        if line.startswith("Table:") and re.search(caption, line):
+            rows = []
+            for row in lines[i + 1:]:
+                if not row.strip():
+                    if rows:
+                        break
+                    continue
+                if not row.lstrip().startswith("|"):
+                    break
+                rows.append([c.strip() for c in row.strip().strip("|").split("|")])
+            return rows[2:]  # without the heading and its rule
+    return None
+
+
+def run_status(tremrun, deck, work, name):
+    """Runs `deck` in `work` as NAME.tmx with an empty mass file: tremrun's status, the lines of the
+    report and of the plot data (none for a file not written) and what tremrun printed."""
     path = os.path.join(work, name + ".tmx")
     with open(path, "w", encoding="latin-1") as f:
         f.write(deck)
     with open(os.path.join(work, name + ".tmm"), "w") as f:
         f.write("0\n")
     run = subprocess.run([tremrun, path], capture_output=True, text=True)
-    if run.returncode != 0:
-        return None, f"tremrun ended with {run.returncode} on {name}: {run.stdout}{run.stderr}"
-    with open(os.path.join(work, name + ".tmo"), encoding="latin-1") as f:
-        return [line.rstrip() for line in f.read().split("\n")], ""
+    out = []
+    for ext in (".tmo", ".tmq"):
+        try:
+            with open(os.path.join(work, name + ext), encoding="latin-1") as f:
+                out.append([line.rstrip() for line in f.read().rstrip("\n").split("\n")])
+        except OSError:
+            out.append([])
+    return run.returncode, out[0], out[1], run.stdout + run.stderr
+
+
+def run_deck(tremrun, deck, work, name):
+    """Runs `deck` in `work` as NAME.tmx with an empty mass file: the report's lines, or the
+    reason why there are none."""
+    status, report, _, said = run_status(tremrun, deck, work, name)
+    if status != 0:
+        return None, f"tremrun ended with {status} on {name}: {said}"
+    return report, ""
+
+
+def untilted_reading(tremrun, decks, what):
+    """Runs the deck of each reading (reading -> deck with a vertical force where that reading puts
+    `what`) at a frequency far below the resonances: the reading under whose force the foundation
+    does not tilt (its rocking below a thousandth of the other's) is the engine's. Returns that
+    reading (None when the runs do not tell), the rocking of each run and what went wrong."""
+    rocking = {}
+    with tempfile.TemporaryDirectory() as work:
+        for reading, deck in decks.items():
+            report, why = run_deck(tremrun, deck, work, "reading-" + reading)
+            if report is None:
+                return None, rocking, why
+            rows = report_rows(report, "FOOTING RESPONSE AMPLITUDES")
+            if len(rows) != 1 or len(rows[0]) != 8:
+                return None, rocking, f"the run with {what} where the reading {reading!r} puts it gave no amplitude row"
+            rocking[reading] = max(abs(rows[0][5]), abs(rows[0][6]))  # EPOX, EPOY
+    first, second = rocking
+    for a, b in ((first, second), (second, first)):
+        if rocking[a] < 1e-3 * rocking[b]:
+            return a, rocking, ""
+    return None, rocking, f"the runs do not tell where the engine puts {what}: rocking {rocking}"
+
+
+def sentence_readings(src, mention, readings, engine, strip=None):
+    """The sentences of the chapters that `mention` matches and that say one of the `readings`
+    (reading -> patterns), `strip` taken out of them first: the ones that say another reading than
+    the engine's, as (chapter, reading, sentence), and the chapters that say the engine's."""
+    wrong, right = [], set()
+    for name, raw, plain in chapter_sentences(src):
+        if not mention.search(raw):
+            continue
+        said = re.sub(strip, "", plain) if strip else plain
+        found = {r for r, patterns in readings.items() if any(re.search(p, said) for p in patterns)}
+        wrong += [(name, reading, plain) for reading in sorted(found - {engine})]
+        if engine in found:
+            right.add(name)
+    return wrong, right
 
 
 # A footing whose base does not lie under its centre of gravity (Xc, Yc = 1.5, -0.5), under a
@@ -445,38 +549,18 @@ def offsets(args):
     computes: a vertical force acting through the centre of the base tilts no footing, so the run
     tells where the engine puts the base; and the chapters that define them say it."""
     xc, yc = 1.5, -0.5
-    rocking = {}
-    with tempfile.TemporaryDirectory() as work:
-        for reading, sign in (("base", 1), ("gravity", -1)):
-            # Where the base lies on this reading: a vertical force there does not tilt the footing.
-            report, why = run_deck(args.tremrun, OFFSET_DECK.format(xc=xc, yc=yc, x=sign * xc, y=sign * yc),
-                                   work, "offset-" + reading)
-            if report is None:
-                return [why]
-            rows = report_rows(report, "FOOTING RESPONSE AMPLITUDES")
-            if len(rows) != 1 or len(rows[0]) != 8:
-                return [f"the run with the base read as seen from the {reading} gave no amplitude row"]
-            rocking[reading] = max(abs(rows[0][5]), abs(rows[0][6]))  # EPOX, EPOY
-    if rocking["base"] < 1e-3 * rocking["gravity"]:
-        engine = "base"
-    elif rocking["gravity"] < 1e-3 * rocking["base"]:
-        engine = "gravity"
-    else:
-        return [f"the runs do not tell where the engine puts the base: rocking {rocking}"]
+    # Where the base lies on each reading: a vertical force there does not tilt the footing.
+    engine, rocking, why = untilted_reading(
+        args.tremrun, {reading: OFFSET_DECK.format(xc=xc, yc=yc, x=sign * xc, y=sign * yc)
+                       for reading, sign in (("base", 1), ("gravity", -1))}, "the base")
+    if engine is None:
+        return [why]
     says = {"base": "the centre of the base measured from the centre of gravity",
             "gravity": "the centre of gravity measured from the base"}
-    problems, right = [], set()
-    mention = re.compile(r"\b(xc|yc|Xc|Yc)\b")
-    for name, raw, plain in chapter_sentences(args.src):
-        if not mention.search(raw):
-            continue
-        found = {r for r, patterns in OFFSET_READINGS.items() if any(re.search(p, plain) for p in patterns)}
-        for reading in found - {engine}:
-            problems.append(f"{name}: xc, yc read as {says[reading]}, the engine takes {says[engine]} "
-                            f"(a vertical force at (xc, yc) rocks the footing by {rocking['base']:.3g} rad, at "
-                            f"(-xc, -yc) by {rocking['gravity']:.3g} rad): {plain!r}")
-        if engine in found:
-            right.add(name)
+    wrong, right = sentence_readings(args.src, re.compile(r"\b(xc|yc|Xc|Yc)\b"), OFFSET_READINGS, engine)
+    problems = [f"{name}: xc, yc read as {says[reading]}, the engine takes {says[engine]} "
+                f"(a vertical force at (xc, yc) rocks the footing by {rocking['base']:.3g} rad, at "
+                f"(-xc, -yc) by {rocking['gravity']:.3g} rad): {plain!r}" for name, reading, plain in wrong]
     for name in OFFSET_CHAPTERS:
         if name not in right:
             problems.append(f"{name}: no sentence says that xc, yc are {says[engine]}")
@@ -510,10 +594,62 @@ RUN
 """
 
 
+# The rows of weak values, each in a deck of its own: {w} the four weak values of the rows.
+WEAK_ROW_DECKS = {
+    "layered": ("PILE", "CIRCULAR=1", "LAYERS=2\nFIXED=1\n1 0 0", "0 0 0.5 12 24\n100 0.2 0.02 1.1 3E7",
+                "1 6 0.3 0.3 0.2827 0.006362 0.006362 0.012723\n2 6 0.3 0.3 0.2827 0.006362 0.006362 0.012723",
+                "CONSTANTS\n1 120 17 0.4 0.05 {w}\n2 150 18 0.4 0.05 {w}\nBELOW=300 20 0.35 0.04"),
+    "parabolic": ("PILE", "CIRCULAR=1", "PARABOLIC\nFIXED=1\n1 0 0", "0 0 0.5 12 24\n100 0.2 0.02 1.1 3E7",
+                  "0.3 0.3 0.2827 0.006362 0.006362 0.012723", "CONSTANTS\n150 18 0.4 0.05 {w}\nBELOW=300 20 0.35 0.04"),
+    "side-cap": ("PILE", "CIRCULAR=1", "LAYERS=2\nFIXED=1\n1 0 0", "0 0 0.5 12 24\n100 0.2 0.02 1.1 3E7",
+                 "1 6 0.3 0.3 0.2827 0.006362 0.006362 0.012723\n2 6 0.3 0.3 0.2827 0.006362 0.006362 0.012723",
+                 "CONSTANTS\n1 120 17 0.4 0.05 1 0.4 0.1 0\n2 150 18 0.4 0.05 1 0.4 0.1 0\nBELOW=300 20 0.35 0.04\n"
+                 "SIDE-CAP\nEMBEDDED=1\n1 1.0 150 18 0.4 0.05 {w}"),
+    "half-space": ("HALF-SPACE", "RECTANGULAR=8,5", "", "0 0 1.2", "",
+                   "CONSTANTS=1\n1 1.5 160 18 0.3 0.05 {w}\nBELOW=260 20 0.3 0.04"),
+    "multilayer": ("MULTILAYER", "CIRCULAR=1.5", "LAYER=2", "0 0 1 6 24\n0 0.2 0.02 1.1 3E7",
+                   "1 3 1.5 1.5 7.07 3.98 3.98 7.95\n2 3 1.5 1.5 7.07 3.98 3.98 7.95",
+                   "CONSTANTS=2\n1 150 18 0.35 0.05 {w}\n2 180 18 0.35 0.05 {w}\nBELOW=250 19 0.3 0.03"),
+}
+
+
+def weak_row_deck(kind, weak):
+    foundation, shape, piles, constants, elements, soil = WEAK_ROW_DECKS[kind]
+    lines = ["TITLE=WEAK ROWS", "MATRIX", "GRAVITY=9.8", "FOUNDATION=" + foundation, shape,
+             "MASS", "200 300 300 400 0 0 0"]
+    if piles:
+        lines.append(piles)
+    lines += ["CONSTANTS", constants]
+    if elements:
+        lines += ["ELEMENT", elements]
+    if foundation == "PILE":
+        lines.append("FLOATING")
+    lines += ["SOIL", "WEAK", soil.format(w=weak)]
+    return "\n".join(lines) + "\n" + harmonic_load(62.8, "10 0 10")
+
+
+def weak_rows_named(cell):
+    """Which rows of weak values a cell of the deck chapter's table names."""
+    if "PARABOLIC" in cell:
+        return "parabolic"
+    if "SIDE-CAP" in cell or "EMBEDDED" in cell:
+        return "side-cap"
+    if "HALF-SPACE" in cell:
+        return "half-space"
+    if "MULTILAYER" in cell:
+        return "multilayer"
+    if "PILE" in cell and re.search(r"\blayered\b", cell):
+        return "layered"
+    return None
+
+
 def weakzones(args):
     """The weak-zone ratio above which the manual says there is no weak zone is the engine's: a
     ratio half-way between it and 1 gives the results of 1, a ratio as far below it does not; and
-    the chapters give one threshold."""
+    the chapters give one threshold. The deck chapter's table of the rows where that rule applies
+    is the engine's: in each kind of row, a ratio of 1 with a thickness (and a damping of its own)
+    gives the results of the thickness 0 where the table says the zone is dropped, and other
+    results where it says the zone is kept."""
     stated = {}
     for name, raw, plain in chapter_sentences(args.src):
         if re.search(r"\bratio", plain, re.I):
@@ -525,11 +661,6 @@ def weakzones(args):
     if len(stated) > 1:
         problems.append("the chapters give more than one weak-zone threshold: "
                         + ", ".join(f"{v} ({', '.join(sorted(set(n)))})" for v, n in sorted(stated.items())))
-
-    def results(report):
-        # The stiffness and damping tables and the response, without the banner's date and time.
-        start = next((i for i, line in enumerate(report) if "FREQUENCY  -" in line), len(report))
-        return [line for line in report[start:] if "RUN DATE" not in line and "TIME     -" not in line]
 
     with tempfile.TemporaryDirectory() as work:
         none, why = run_deck(args.tremrun, WEAK_DECK.format(r=1), work, "weak-1")
@@ -546,12 +677,434 @@ def weakzones(args):
                 if (results(report) != results(none)) != weak:
                     problems.append(f"{', '.join(sorted(set(names)))}: no weak zone above {value}, but the engine "
                                     f"{'drops' if weak else 'keeps'} the weak zone of the ratio {r:.10g}")
+    rows = chapter_table(args.src, "05-files-and-deck.md", r"\babove 0\.99")
+    if not rows:
+        return problems + ["05-files-and-deck.md: no table says in which rows a weak shear ratio above the "
+                           "threshold means no weak zone"]
+    said = {}
+    for cells in rows:
+        kind = weak_rows_named(cells[0])
+        if kind is None or len(cells) < 2:
+            problems.append(f"05-files-and-deck.md: the row {cells[0]!r} of the weak-zone table names no rows the "
+                            f"check knows")
+            continue
+        said[kind] = "drops" if re.search(r"\bdrops\b", cells[1]) else "keeps" if re.search(r"\bkeeps\b", cells[1]) \
+            else None
+    for kind in WEAK_ROW_DECKS:
+        if kind not in said:
+            problems.append(f"05-files-and-deck.md: the weak-zone table does not say what a ratio of 1 does in the "
+                            f"{kind} rows")
+    with tempfile.TemporaryDirectory() as work:
+        for kind, rule in sorted(said.items()):
+            out = []
+            # A ratio of 1 with a thickness, no zone, and a zone of ratio 0.5 (which the deck must show).
+            for weak in ("1 0.4 0.3 0.5", "1 0.4 0.3 0", "0.5 0.4 0.3 0.5"):
+                report, why = run_deck(args.tremrun, weak_row_deck(kind, weak), work, "weak-" + kind)
+                if report is None:
+                    return problems + [why]
+                out.append(results(report))
+            if not out[1] or out[2] == out[1]:
+                return problems + [f"the {kind} deck shows no weak zone"]
+            engine = "keeps" if out[0] != out[1] else "drops"
+            if rule != engine:
+                problems.append(f"05-files-and-deck.md: in the {kind} rows the table says a ratio of 1 with a "
+                                f"thickness {rule or 'does something it does not name'} the zone; the engine {engine} it")
+    return problems
+
+
+
+
+def report_values(report, caption):
+    """The numbers the report prints after `caption` (for example "(KXX)"), in the order of the
+    report: the tables of the first pass, then those of the second."""
+    out = []
+    for line in report:
+        if caption in line:
+            m = re.search(r"\.\.\s*(-?\d\.\d+E[-+]\d+)", line)
+            if m:
+                out.append(float(m.group(1)))
+    return out
+
+
+# A pile foundation of one soil profile, without material damping (which the damping factor would
+# spread into a rocking): {piles} rows after FIXED, {extra} after the tip condition (batter,
+# interaction), {side} the side layers of the cap, a vertical force at ({x}, {y}) at {f} rad/s.
+PILE_DECK = """TITLE=PILE GROUP
+MATRIX
+GRAVITY=9.8
+FOUNDATION=PILE
+RECTANGULAR=6,4
+MASS
+300 900 900 1500 0 0 0
+LAYERS=2
+FIXED={n}
+{piles}
+CONSTANTS
+{xc} {yc} 0 16 24
+400 0.2 0 1.1 3E7
+ELEMENT
+1 8 0.25 0.25 0.19635 0.003068 0.003068 0.006136
+2 8 0.25 0.25 0.19635 0.003068 0.003068 0.006136
+FLOATING
+{extra}
+SOIL
+WEAK
+CONSTANTS
+1 140 17 0.4 0 1 0.4 0 0
+2 200 19 0.4 0 1 0.4 0 0
+BELOW=300 20 0.35 0
+{side}LOAD
+HARMONIC
+CONSTANTS
+NONQUADRATIC
+{f} {f} 1
+0 0 100
+0 0 0
+{x} {y} 0 0
+RUN
+"""
+
+
+def pile_deck(piles, xc=0.0, yc=0.0, extra="", side="", x=0.0, y=0.0, f=1.0):
+    rows = "\n".join(f"{i + 1} {px} {py}" for i, (px, py) in enumerate(piles))
+    return PILE_DECK.format(n=len(piles), piles=rows, xc=xc, yc=yc, extra=extra, side=side, x=x, y=y, f=f)
+
+
+# Where the chapters say the pile heads are measured from: the centre of gravity ("gravity"), or
+# the centre of the cap ("cap"). What a sentence says it is not ("..., not from the centre of the
+# cap") is left out first.
+PILE_MENTION = re.compile(r"\bpile (heads?|positions?|coordinates|locations?)\b", re.I)
+PILE_READINGS = {
+    "gravity": [r"\b(measured|given|entered) (in plan )?from the (centre of gravity|CG)\b"],
+    "cap": [r"\bin the cap('s)? (own )?axes\b", r"\b(measured|given|entered) (in plan )?from the (centre|center) of the "
+            r"(pile )?cap\b", r"\bfrom the cap('s)? (centre|center|corner|edge)\b"],
+}
+PILE_CHAPTERS = ("02-foundations.md", "03-loads.md")
+SIDE_ONLY_CHAPTERS = ("02-foundations.md", "03-loads.md", "05-files-and-deck.md", "06-methods.md")
+
+
+def pilecoords(args):
+    """What the chapters say the pile coordinates and Xc, Yc of a pile foundation are, against
+    runs: the engine takes each pile's x, y as its lever arm about the centre of gravity (a
+    vertical force at the pile of a single pile settles it without tilting it), and Xc, Yc place
+    only the cap's side layers (without side layers a deck with other Xc, Yc gives the same
+    results, with them it does not)."""
+    xc, yc = 1.2, -0.4
+    pile = (1.5, 0.5)
+    side = "EMBEDDED=1\n1 1.0 150 18 0.4 0\n"
+    problems = []
+    with tempfile.TemporaryDirectory() as work:
+        runs = {}
+        for key, deck in (("plain", pile_deck([pile, (-1.5, 0.5)])),
+                          ("offset", pile_deck([pile, (-1.5, 0.5)], xc=xc, yc=yc)),
+                          ("plain-side", pile_deck([pile, (-1.5, 0.5)], side=side)),
+                          ("offset-side", pile_deck([pile, (-1.5, 0.5)], xc=xc, yc=yc, side=side))):
+            report, why = run_deck(args.tremrun, deck, work, key)
+            if report is None:
+                return [why]
+            runs[key] = results(report)
+        if not runs["plain"]:
+            return ["the pile deck printed no stiffness table"]
+        moves_piles = runs["plain"] != runs["offset"]
+        places_sides = runs["plain-side"] != runs["offset-side"]
+    # One pile, the cap centre at (xc, yc) from the centre of gravity: where is the pile?
+    engine, rocking, why = untilted_reading(
+        args.tremrun, {reading: pile_deck([pile], xc=xc, yc=yc, x=x, y=y, f=0.0628)
+                       for reading, (x, y) in (("gravity", pile), ("cap", (pile[0] + xc, pile[1] + yc)))},
+        "a pile")
+    if engine is None:
+        return [why]
+    says = {"gravity": "the centre of gravity", "cap": "the centre of the cap (Xc, Yc)"}
+    wrong, right = sentence_readings(args.src, PILE_MENTION, PILE_READINGS, engine,
+                                     strip=r"\bnot (measured |given |entered )?(from|in) [^,;:.()]*")
+    problems += [f"{name}: the pile heads measured from {says[reading]}; the engine measures them from "
+                 f"{says[engine]} (a vertical force at the head of one pile rocks the cap by "
+                 f"{rocking['gravity']:.3g} rad at (x, y), by {rocking['cap']:.3g} rad at (Xc + x, Yc + y)): "
+                 f"{plain!r}" for name, reading, plain in wrong]
+    for name in PILE_CHAPTERS:
+        if name not in right:
+            problems.append(f"{name}: no sentence says that the pile heads are measured from {says[engine]}")
+    # Xc, Yc of a pile foundation: "only" the side layers (side soil) of the cap.
+    only = set()
+    for name, raw, plain in chapter_sentences(args.src):
+        if (re.search(r"\b(Xc|xc)\b", plain) and re.search(r"\b(Yc|yc)\b", plain) and re.search(r"\bonly\b", plain)
+                and re.search(r"\bside (layers?|soil)\b", plain) and re.search(r"\b(pile|cap)\b", plain)):
+            only.add(name)
+    if only and (moves_piles or not places_sides):
+        problems.append(f"{', '.join(sorted(only))}: Xc, Yc of a pile foundation are said to place only the cap's "
+                        f"side layers, but other Xc, Yc {'change' if moves_piles else 'do not change'} the results "
+                        f"without side layers and {'change' if places_sides else 'do not change'} them with side "
+                        f"layers")
+    for name in SIDE_ONLY_CHAPTERS:
+        if name not in only:
+            problems.append(f"{name}: no sentence says that Xc, Yc of a pile foundation place only the cap's side "
+                            f"layers")
+    return problems
+
+
+BATTER_CHAPTERS = ("02-foundations.md", "03-loads.md", "05-files-and-deck.md", "06-methods.md")
+
+
+def batter(args):
+    """Which way the chapters say a positive batter angle tips a pile, against the interaction
+    geometry of runs: a vertical pile and a pile battered by +10 or -10 degrees 1.5 m from it along
+    the axis of the batter plane. The pair whose piles stand closer in the interaction (one third
+    of the pile length down) interacts more, and its vertical stiffness is the lower one; the
+    direction of a pile's lean does not otherwise enter the vertical stiffness."""
+    claims = []  # (chapter, axis, sign the chapter gives a positive angle, sentence)
+    for name, raw, plain in chapter_sentences(args.src):
+        if not re.search(r"\b(angle|θ)\b", plain) or not re.search(r"\b(tips?|leans?)\b", plain):
+            continue
+        parts = re.split(r"\b(positive|negative)\b", plain)
+        for k in range(1, len(parts) - 1, 2):
+            polarity = 1 if parts[k] == "positive" else -1
+            for sign, axis in re.findall(r"\btowards ([+−-])\s?([xy])\b", parts[k + 1]):
+                claims.append((name, axis, polarity * (1 if sign == "+" else -1), plain))
+    if not claims:
+        return ["no chapter says which way a positive batter angle tips a pile (\"a positive angle ... tips the "
+                "pile towards +x\")"]
+    problems = []
+    engine = {}
+    with tempfile.TemporaryDirectory() as work:
+        for plane, axis, where in (("XZ", "x", (1.5, 0.0)), ("YZ", "y", (0.0, 1.5))):
+            kww = {}
+            for angle in (10, -10):
+                extra = f"BATTERED\n1,{plane},0\n2,{plane},{angle}\nINTERACTION"
+                report, why = run_deck(args.tremrun, pile_deck([(0.0, 0.0), where], extra=extra), work, "batter")
+                if report is None:
+                    return [why]
+                values = report_values(report, "(KWW)")
+                if not values:
+                    return [f"the battered pair in the {plane} plane printed no KWW"]
+                kww[angle] = values[0]
+            if abs(kww[10] - kww[-10]) < 0.01 * max(kww.values()):
+                return [f"the runs do not tell which way the engine tips a pile battered in {plane}: KWW {kww}"]
+            # The pile 1.5 m along +axis: leaning towards +axis takes it away from the vertical pile.
+            engine[axis] = 1 if kww[10] > kww[-10] else -1
+    for name, axis, sign, plain in claims:
+        if sign != engine[axis]:
+            problems.append(f"{name}: a positive angle said to tip a pile towards {'+' if sign > 0 else '-'}{axis}, the "
+                            f"engine tips it towards {'+' if engine[axis] > 0 else '-'}{axis}: {plain!r}")
+    for name in BATTER_CHAPTERS:
+        if not any(c[0] == name for c in claims):
+            problems.append(f"{name}: no sentence says which way a positive batter angle tips a pile")
+    return problems
+
+
+# An embedded footing (one side layer) with the stiffness matrix, under a harmonic load at three
+# frequencies, the last with three integer digits.
+PLOT_DECK = """TITLE=PLOT RECORDS
+MATRIX
+GRAVITY=9.8
+FOUNDATION=HALF-SPACE
+RECTANGULAR=6,4
+MASS
+200 600 1100 1500 0 0 0
+CONSTANTS
+0 0 1
+SOIL
+CONSTANTS=1
+1 1.0 160 18 0.3 0.05
+BELOW=250 19 0.33 0.05
+LOAD
+HARMONIC
+CONSTANTS
+NONQUADRATIC
+628 6.28 310.86
+100 20 50
+10 -5 0
+0 0 0 0
+RUN
+"""
+
+
+def plotrecords(args):
+    """The columns the deck chapter gives for the records of the plot data against the plot data
+    and the report of a real run: every field where the table puts it, blanks elsewhere, the
+    values of the report's first table (with the side layers) and of its response table (the
+    second pass); and what the chapters say of the side layers in the plot data."""
+    rows = chapter_table(args.src, "05-files-and-deck.md", r"\bColumns of the plot-data records\b")
+    if not rows:
+        return ["05-files-and-deck.md: no table \"Columns of the plot-data records\""]
+    layout = {}
+    problems = []
+    for cells in rows:
+        if len(cells) < 3:
+            continue
+        record = cells[0].split()[0].lower()
+        fields = [f.strip() for f in re.sub(r"<[^>]+>", "", cells[1]).split(",")]
+        if re.search(r"\bas the stiffness record\b", cells[2]):
+            columns = layout.get("stiffness", (None, []))[1]
+        else:
+            columns = [(int(a), int(b)) for a, b in re.findall(r"(\d+)\s*[–-]\s*(\d+)", cells[2])]
+        if len(columns) != len(fields):
+            problems.append(f"05-files-and-deck.md: the {record} record has {len(fields)} fields and "
+                            f"{len(columns)} column ranges")
+        layout[record] = (fields, columns)
+    for record in ("stiffness", "damping", "response"):
+        if record not in layout:
+            problems.append(f"05-files-and-deck.md: the table of the plot-data records has no {record} record")
+    if problems:
+        return problems
+    with tempfile.TemporaryDirectory() as work:
+        status, report, plot, _ = run_status(args.tremrun, PLOT_DECK, work, "records")
+    if status != 0 or not plot:
+        return [f"tremrun ended with {status} on the plot-data deck"]
+    n = int(plot[0])
+    if len(plot) != 1 + 3 * n:
+        return [f"the plot data hold {len(plot)} lines, not 1 + 3 x {n}"]
+
+    def fields_of(record, line, where):
+        names, columns = layout[record]
+        out = {}
+        taken = set()
+        for name, (a, b) in zip(names, columns):
+            text = line[a - 1:b]
+            taken.update(range(a - 1, b))
+            try:
+                out[name] = float(text)
+            except ValueError:
+                problems.append(f"{where}: columns {a}-{b} of the {record} record read {text!r}, not {name}: {line!r}")
+        stray = [i + 1 for i, c in enumerate(line) if i not in taken and c != " "]
+        if stray:
+            problems.append(f"{where}: the {record} record has characters in columns {stray[:5]} that the table leaves "
+                            f"blank: {line!r}")
+        return out
+
+    def near(printed, value):
+        """A number of the plot data (three digits) against the report's (six)."""
+        if value == 0:
+            return printed == 0
+        unit = 10 ** (int(f"{abs(value):.5E}".split("E")[1]) - 2)
+        return abs(printed - value) <= 0.51 * unit
+
+    captions = {"KXX": "(KXX)", "KYY": "(KYY)", "KWW": "(KWW)", "KPPX": "(KPPX)", "KPPY": "(KPPY)", "KZT": "(KZT)",
+                "KXP": "(KXP)", "KYP": "(KYP)", "CXX": "(CXX)", "CYY": "(CYY)", "CWW": "(CWW)", "CPPX": "(CPPX)",
+                "CPPY": "(CPPY)", "CZT": "(CZT)", "CXP": "(CXP)", "CYP": "(CYP)"}
+    table = {k: report_values(report, c) for k, c in captions.items()}
+    omegas = [float(m.group(1)) for line in report for m in [re.search(r"\(\s*(\d+\.\d+) rad\./sec\.\)", line)] if m]
+    amplitudes = report_rows(report, "FOOTING RESPONSE AMPLITUDES")
+    for k in range(n):
+        for record, line in (("stiffness", plot[1 + 2 * k]), ("damping", plot[2 + 2 * k])):
+            got = fields_of(record, line, f"plot data line {2 + 2 * k if record == 'stiffness' else 3 + 2 * k}")
+            for name, value in got.items():
+                if name in ("ω", "w", "omega"):
+                    want, first, second = omegas[k], None, None
+                elif name in table and len(table[name]) > k:
+                    want = table[name][k]
+                    second = table[name][n + k] if len(table[name]) > n + k else None
+                else:
+                    problems.append(f"05-files-and-deck.md: the {record} record names {name!r}, which the report "
+                                    f"does not print")
+                    continue
+                if not near(value, want):
+                    problems.append(f"plot data, point {k + 1}: {name} of the {record} record reads {value}, the first "
+                                    f"table of the report {want}")
+                if name in ("KXX", "KPPY") and second is not None and near(value, second):
+                    problems.append(f"plot data, point {k + 1}: {name} of the {record} record is the second table's, "
+                                    f"without the side layers")
+        line = plot[1 + 2 * n + k]
+        got = fields_of("response", line, f"plot data line {2 + 2 * n + k}")
+        if len(amplitudes) <= k or len(amplitudes[k]) != 8:
+            return problems + ["the report holds no response table for the plot-data deck"]
+        names = layout["response"][0]
+        for name, want in zip(names, amplitudes[k][1:]):
+            if name in got and got[name] != want:
+                problems.append(f"plot data, point {k + 1}: {name} of the response record reads {got[name]}, the "
+                                f"report's response table {want}")
+    # The side layers: the stiffness and damping records hold them, the response records do not.
+    for name, raw, plain in chapter_sentences(args.src):
+        if (re.search(r"\bplot data\b", plain) and re.search(r"\binclude the side layers\b", plain)
+                and not re.search(r"\bstiffness\b", plain)):
+            problems.append(f"{name}: the plot data said to include the side layers; only their stiffness and "
+                            f"damping records do, the response records are the second pass's: {plain!r}")
+    return problems
+
+
+# A rectangle on a stratum embedded E, the stratum deep enough for E/H to pass.
+STRATUM_DECK = """TITLE=STRATUM RADIUS
+GRAVITY=9.8
+FOUNDATION=STRATUM
+RECTANGULAR={a},{b}
+MASS
+200 600 1100 1500 0 0 0
+CONSTANTS
+0 0 1 {e} 100
+SOIL
+CONSTANTS
+250 19 0.33 0.05
+""" + harmonic_load(62.8, "100 0 0")
+
+# The same rectangle on a half-space, at the surface or embedded in one side layer of thickness D
+# whose soil is the half-space's.
+HALF_DECK = """TITLE=HALF-SPACE RADIUS
+MATRIX
+GRAVITY=9.8
+FOUNDATION=HALF-SPACE
+RECTANGULAR={a},{b}
+MASS
+200 600 1100 1500 0 0 0
+CONSTANTS
+0 0 1
+SOIL
+CONSTANTS={n}
+{side}BELOW=250 19 0.33 0.05
+""" + harmonic_load(62.8, "100 0 0")
+
+
+def stratumradius(args):
+    """The radius R the chapters give a rectangle in the stratum's E/R limit (and in the embedment
+    factors of the second table) against runs: an embedment of 1.5 R less 0.3 % is accepted, 0.3 %
+    more is refused; on a half-space, R found from the factor f1 of the second table. A sentence
+    that gives R of a rectangle as the mean of its two sides says what it is on a stratum."""
+    claims = []  # (chapter, a, b, foundation, R)
+    problems = []
+    for name, raw, plain in chapter_sentences(args.src):
+        size = re.search(r"\b(\d+(?:\.\d+)?) × (\d+(?:\.\d+)?) m (footing|rectangle)\b", plain)
+        if size:
+            for r, where in re.findall(r"\bR = (\d+(?:\.\d+)?) m on an? (stratum|half-space)\b", plain):
+                claims.append((name, float(size.group(1)), float(size.group(2)), where, float(r)))
+        if re.search(r"\bmean of (its|the) two sides\b", plain) and not re.search(r"\bfive\b", plain):
+            problems.append(f"{name}: R of a rectangle given as the mean of its two sides, without the mean of the "
+                            f"five equivalent radii that a rectangle on a stratum takes: {plain!r}")
+    if not any(c[3] == "stratum" for c in claims):
+        problems.append("no chapter gives R of a rectangle on a stratum for an example (\"a 6 × 4 m footing has "
+                        "R = ... m on a stratum\")")
+    with tempfile.TemporaryDirectory() as work:
+        for name, a, b, where, r in claims:
+            if where == "stratum":
+                for e, refused in ((1.5 * r * 0.997, False), (1.5 * r * 1.003, True)):
+                    status, report, _, _ = run_status(args.tremrun, STRATUM_DECK.format(a=a, b=b, e=f"{e:.6f}"),
+                                                      work, "stratum")
+                    said = any("THE STRATUM OPTION IS NOT GOOD FOR THIS CASE" in line for line in report)
+                    if said != refused:
+                        problems.append(f"{name}: a {a:g} x {b:g} m footing has R = {r} m on a stratum, but an embedment "
+                                        f"of {e:.4f} m (E/R {e / r:.4f}) is {'accepted' if refused else 'refused'} "
+                                        f"(status {status})")
+            else:
+                depth, nu = 0.5, 0.33
+                kxx = {}
+                for n, side in ((0, ""), (1, f"1 {depth} 250 19 0.33 0.05\n")):
+                    report, why = run_deck(args.tremrun, HALF_DECK.format(a=a, b=b, n=n, side=side), work, "half")
+                    if report is None:
+                        return problems + [why]
+                    values = report_values(report, "(KXX)")
+                    if len(values) != 2:
+                        return problems + ["the half-space deck printed no two stiffness tables"]
+                    kxx[n] = values
+                # The second table of the embedded footing: f1 times the surface footing's KXX.
+                f1 = kxx[1][1] / kxx[0][0]
+                engine_r = depth / ((f1 - 1) / (0.55 * (2 - nu)))
+                if abs(engine_r - r) > 0.005 * r + 0.05:
+                    problems.append(f"{name}: a {a:g} x {b:g} m footing has R = {r} m on a half-space, but the second "
+                                    f"table's factor f1 = {f1:.5f} gives R = {engine_r:.3f} m")
     return problems
 
 
 def main():
     parser = argparse.ArgumentParser(description="Checks of the built manual.")
-    parser.add_argument("check", choices=["messages", "xrefs", "paths", "pages", "signs", "offsets", "weakzones"])
+    parser.add_argument("check", choices=["messages", "xrefs", "paths", "pages", "signs", "offsets", "weakzones",
+                                          "pilecoords", "batter", "plotrecords", "stratumradius"])
     parser.add_argument("--help-dir")
     parser.add_argument("--pdf")
     parser.add_argument("--sources", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -560,7 +1113,8 @@ def main():
     parser.add_argument("--tremrun")
     args = parser.parse_args()
     problems = {"messages": messages, "xrefs": xrefs, "paths": paths, "pages": pages, "signs": signs,
-                "offsets": offsets, "weakzones": weakzones}[args.check](args)
+                "offsets": offsets, "weakzones": weakzones, "pilecoords": pilecoords, "batter": batter,
+                "plotrecords": plotrecords, "stratumradius": stratumradius}[args.check](args)
     for p in problems:
         print(f"check-manual {args.check}: {p}", file=sys.stderr)
     return 1 if problems else 0

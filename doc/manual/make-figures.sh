@@ -270,22 +270,98 @@ PY
   save "$work/report.png" report-text
 fi
 
+# The drawn figures (PIL) share their fonts and arrows: drawing.py in the work folder, which each
+# drawing imports (its second argument is the work folder).
+cat >"$work/drawing.py" <<'PY'
+import math
+from PIL import ImageFont
+def fonts(big, little):
+    path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+    return ImageFont.truetype(path, big), ImageFont.truetype(path, little)
+def arrow(d, x0, y0, x1, y1, colour, width, head):
+    """A line from (x0, y0) to (x1, y1) with an arrow head of the length `head` at its end."""
+    d.line([x0, y0, x1, y1], fill=colour, width=width)
+    a = math.atan2(y1 - y0, x1 - x0)
+    for s in (0.45, -0.45):
+        d.line([x1, y1, x1 - head * math.cos(a + s), y1 - head * math.sin(a + s)], fill=colour, width=width)
+PY
+
+# --- which way a batter angle leans: a drawing of the worked pair of the foundations chapter, to
+# scale (two piles 16 m long, heads 3 m apart, battered 10 degrees in the XZ plane), seen along y
+if want batter-direction; then
+  /usr/bin/python3 - "$work/batter.png" "$work" <<'PY'
+import math, sys
+sys.path.insert(0, sys.argv[2])
+from PIL import Image, ImageDraw
+from drawing import fonts, arrow
+font, small = fonts(15, 13)
+scale = 23.0                                  # pixels per metre, the same across and down
+L, theta = 16.0, math.radians(10)
+img = Image.new("RGB", (860, 530), "white")
+d = ImageDraw.Draw(img)
+def text_right(x, y, t, f, colour):           # text ending at x
+    d.text((x - d.textlength(t, font=f), y), t, font=f, fill=colour)
+def panel(left, signs, title, note):
+    cx, top = left + 215, 92                  # x = 0 and the pile heads
+    d.text((left + 10, 8), title, font=font, fill="black")
+    d.rectangle([cx - 4.0 * scale, top - 18, cx + 4.0 * scale, top], fill="#d0d0d0", outline="black")
+    d.line([left + 10, top, left + 420, top], fill="#806040", width=1)
+    for x0, sign in zip((-1.5, 1.5), signs):
+        a = sign * theta
+        hx = cx + x0 * scale
+        tx, tz = hx + L * math.sin(a) * scale, top + L * math.cos(a) * scale
+        d.line([hx, top, tx, tz], fill="#404040", width=5)
+        d.line([hx, top, hx, top + 3.4 * scale], fill="#909090", width=1)   # the vertical
+        # the angle from the vertical to the pile, and its sign
+        r = 3.0 * scale
+        points = [(hx + r * math.sin(a * k / 20), top + r * math.cos(a * k / 20)) for k in range(21)]
+        d.line(points, fill="#c00000", width=2)
+        label = ("+" if sign > 0 else "\u2212") + "10\u00b0"
+        head = f"x = {x0:+.1f} m".replace("-", "\u2212")
+        if x0 < 0:
+            text_right(hx - 6, top - 58, head, small, "black")
+            text_right(hx - 6, top - 40, label, small, "#c00000")
+        else:
+            d.text((hx + 6, top - 58), head, font=small, fill="black")
+            d.text((hx + 6, top - 40), label, font=small, fill="#c00000")
+        d.line([hx, top - 24, hx, top - 20], fill="black", width=1)
+        # where the pile stands in the interaction: one third of its length down, measured vertically
+        px, pz = hx + L / 3 * math.tan(a) * scale, top + L / 3 * scale
+        d.ellipse([px - 5, pz - 5, px + 5, pz + 5], fill="#0040c0")
+    d.line([left + 10, top + L / 3 * scale, left + 420, top + L / 3 * scale], fill="#0040c0", width=1)
+    text_right(left + 418, top + L / 3 * scale + 3, "L/3 = 5.33 m down", small, "#0040c0")
+    for i, line in enumerate(note):
+        d.text((left + 10, 478 + 17 * i), line, font=small, fill="black")
+panel(0, (1, -1), "+10\u00b0 at x = \u22121.5 m, \u221210\u00b0 at x = +1.5 m",
+      ["they lean towards each other: the axes meet 8.5 m", "down; 1.12 m apart in the interaction"])
+panel(430, (-1, 1), "\u221210\u00b0 at x = \u22121.5 m, +10\u00b0 at x = +1.5 m",
+      ["they splay outwards: a positive angle tips a pile", "towards +x; 4.88 m apart in the interaction"])
+d.line([430, 30, 430, 470], fill="#c0c0c0", width=1)
+for left in (0, 430):                         # the axes of each panel
+    ox, oy = left + 350, 330
+    arrow(d, ox, oy, ox + 50, oy, "black", 2, 11)
+    d.text((ox + 54, oy - 9), "x", font=font, fill="black")
+    arrow(d, ox, oy, ox, oy + 50, "black", 2, 11)
+    d.text((ox + 6, oy + 42), "z (down)", font=small, fill="black")
+img.save(sys.argv[1])
+PY
+  save "$work/batter.png" batter-direction
+fi
+
 # --- the axes and signs: a drawing of the side view (x, z) of a footing, with the load of the
 # example of the loads chapter (no window of the program shows the axes with a load)
 if want sign-convention; then
-  /usr/bin/python3 - "$work/sign.png" <<'PY'
+  /usr/bin/python3 - "$work/sign.png" "$work" <<'PY'
 import sys
-from PIL import Image, ImageDraw, ImageFont
-font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 17)
-small = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14)
+sys.path.insert(0, sys.argv[2])
+from PIL import Image, ImageDraw
+from drawing import fonts
+import drawing
+font, small = fonts(17, 14)
 img = Image.new("RGB", (760, 420), "white")
 d = ImageDraw.Draw(img)
-def arrow(x0, y0, x1, y1, colour, width=3):
-    d.line([x0, y0, x1, y1], fill=colour, width=width)
-    import math
-    a = math.atan2(y1 - y0, x1 - x0)
-    for s in (0.45, -0.45):
-        d.line([x1, y1, x1 - 14 * math.cos(a + s), y1 - 14 * math.sin(a + s)], fill=colour, width=width)
+def arrow(x0, y0, x1, y1, colour):
+    drawing.arrow(d, x0, y0, x1, y1, colour, 3, 14)
 # ground and the footing block (side view, x to the right, z down)
 d.rectangle([0, 330, 760, 420], fill="#e8dcc0")
 d.line([0, 330, 760, 330], fill="#806040", width=2)
