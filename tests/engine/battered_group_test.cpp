@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cap_by_hand.h"
 #include "engine_harness.h"
 #include "report_tables.h"
 
@@ -82,21 +83,8 @@ EngineRun run_ok(const Group& g) {
   return r;
 }
 
-using M6 = std::array<std::array<cd, 6>, 6>;
-using R6 = std::array<std::array<double, 6>, 6>;
-
-// Kt = T^T K T.
-M6 congruence(const M6& k, const R6& t) {
-  M6 out{};
-  for (int r = 0; r < 6; ++r)
-    for (int c = 0; c < 6; ++c) {
-      cd s = 0;
-      for (int a = 0; a < 6; ++a)
-        for (int b = 0; b < 6; ++b) s += t[a][r] * k[a][b] * t[b][c];
-      out[r][c] = s;
-    }
-  return out;
-}
+using cap_by_hand::M6;
+using cap_by_hand::R6;
 
 // The impedance of one vertical pile at its head, from the printed tables of
 // a run of that pile alone at the cap's centre (every damping term there is
@@ -111,46 +99,6 @@ M6 printed_pile(const Table& t) {
   return k;
 }
 
-// The pile's axes against the cap's: for a batter angle a in XZ the rows
-// (cos a, 0, -sin a), (0, 1, 0), (sin a, 0, cos a); in YZ (1, 0, 0),
-// (0, cos a, -sin a), (0, sin a, cos a); the same for the rotations.
-R6 rotation(const Pile& p) {
-  R6 r{};
-  for (int i = 0; i < 6; ++i) r[i][i] = 1.0;
-  if (!p.plane) return r;
-  const double a = p.angle * 3.14159265358979 / 180.0, c = std::cos(a), s = std::sin(a);
-  const int u = std::string(p.plane) == "XZ" ? 0 : 1;
-  for (int o : {0, 3}) {
-    r[o + u][o + u] = c;
-    r[o + u][o + 2] = -s;
-    r[o + 2][o + u] = s;
-    r[o + 2][o + 2] = c;
-  }
-  return r;
-}
-
-// The rigid-body transfer from the centre of gravity to a head at (x, y),
-// h below it: T15 = -h, T24 = h, T16 = y, T26 = -x, T34 = -y, T35 = x.
-R6 transfer(double x, double y, double h) {
-  R6 t{};
-  for (int i = 0; i < 6; ++i) t[i][i] = 1.0;
-  t[0][4] = -h;
-  t[1][3] = h;
-  t[0][5] = y;
-  t[1][5] = -x;
-  t[2][3] = -y;
-  t[2][4] = x;
-  return t;
-}
-
-R6 product(const R6& a, const R6& b) {
-  R6 p{};
-  for (int i = 0; i < 6; ++i)
-    for (int j = 0; j < 6; ++j)
-      for (int k = 0; k < 6; ++k) p[i][j] += a[i][k] * b[k][j];
-  return p;
-}
-
 // The cap impedance by hand, and beside it the same sums of absolute values
 // (the size of what each printed input's last digit can move).
 void assemble(const Group& g, const M6& pile, M6& cap, R6& size) {
@@ -160,11 +108,12 @@ void assemble(const Group& g, const M6& pile, M6& cap, R6& size) {
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j) abs_pile[i][j] = std::abs(pile[i][j]);
   for (const Pile& p : g.piles) {
-    R6 rt = product(rotation(p), transfer(p.x, p.y, g.zc));
-    const M6 k = congruence(pile, rt);
+    const std::string plane = p.plane ? p.plane : "";
+    R6 rt = cap_by_hand::product(cap_by_hand::rotation(plane, p.angle), cap_by_hand::transfer(p.x, p.y, g.zc));
+    const M6 k = cap_by_hand::congruence(pile, rt);
     for (auto& row : rt)
       for (double& v : row) v = std::fabs(v);
-    const M6 a = congruence(abs_pile, rt);
+    const M6 a = cap_by_hand::congruence(abs_pile, rt);
     for (int i = 0; i < 6; ++i)
       for (int j = 0; j < 6; ++j) {
         cap[i][j] += k[i][j];

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "cap_by_hand.h"
 #include "kernels/group_factors.h"
 #include "pile_group.h"
 #include "state.h"
@@ -562,49 +563,27 @@ void batter(int i, bool xz, float theta) {
   eng::g.run.battered = 1;
 }
 
-using D6 = std::complex<double>[6][6];
-
-// The cap impedance by hand: each pile's impedance rotated into the cap's
-// axes (for XZ rows (c, 0, -s), (0, 1, 0), (s, 0, c) of translations and of
-// rotations alike; for YZ in the y-z plane) and moved to its head at (x, y),
-// h below the centre of gravity, by T15 = -h, T24 = h, T16 = y, T26 = -x,
-// T34 = -y, T35 = x; summed.
+// A pile of the hand assembly: its head and its batter (plane 0 vertical, 1
+// XZ, 2 YZ).
 struct HandPile {
   float x, y;
-  int plane;  // 0 vertical, 1 XZ, 2 YZ
+  int plane;
   float theta;
 };
-void hand_cap(const cfloat* Kp, const std::vector<HandPile>& piles, double h, D6& cap) {
-  for (auto& row : cap)
-    for (auto& v : row) v = 0.0;
+
+// The cap impedance by hand (cap_by_hand.h): each pile's impedance turned
+// into the cap's axes and moved to the centre of gravity, h above its head.
+cap_by_hand::M6 hand_cap(const cfloat* Kp, const std::vector<HandPile>& piles, double h) {
+  cap_by_hand::M6 k{}, cap{};
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) k[i][j] = std::complex<double>(at(Kp, 6, i + 1, j + 1));
   for (const HandPile& p : piles) {
-    double R[6][6] = {}, T[6][6] = {}, RT[6][6] = {};
-    for (int i = 0; i < 6; ++i) R[i][i] = T[i][i] = 1.0;
-    const double a = p.theta * 3.14159265358979 / 180.0, c = std::cos(a), s = std::sin(a);
-    if (p.plane != 0) {
-      const int u = p.plane == 1 ? 0 : 1;
-      for (int o : {0, 3}) {
-        R[o + u][o + u] = c;
-        R[o + u][o + 2] = -s;
-        R[o + 2][o + u] = s;
-        R[o + 2][o + 2] = c;
-      }
-    }
-    T[0][4] = -h;
-    T[1][3] = h;
-    T[0][5] = p.y;
-    T[1][5] = -p.x;
-    T[2][3] = -p.y;
-    T[2][4] = p.x;
+    const char* plane = p.plane == 0 ? "" : p.plane == 1 ? "XZ" : "YZ";
+    const cap_by_hand::M6 share = cap_by_hand::at_centre(k, plane, p.theta, p.x, p.y, h);
     for (int i = 0; i < 6; ++i)
-      for (int j = 0; j < 6; ++j)
-        for (int k = 0; k < 6; ++k) RT[i][j] += R[i][k] * T[k][j];
-    for (int r = 0; r < 6; ++r)
-      for (int q = 0; q < 6; ++q)
-        for (int i = 0; i < 6; ++i)
-          for (int j = 0; j < 6; ++j)
-            cap[r][q] += RT[i][r] * std::complex<double>(at(Kp, 6, i + 1, j + 1)) * RT[j][q];
+      for (int j = 0; j < 6; ++j) cap[i][j] += share[i][j];
   }
+  return cap;
 }
 
 // Without interaction the cap holds every term of each battered pile's
@@ -632,8 +611,7 @@ TEST(PileGroupImpedance, BatteredPilesWithoutInteractionAreRotatedAndMovedToThei
       for (const auto& [r, c] : {std::pair{1, 5}, {5, 1}, {2, 4}, {4, 2}, {4, 4}, {5, 5}}) at(Kp, 6, r, c) = 0.0f;
     const float omega = 20.0f;
     eng::PILE_GROUP_IMPEDANCE(Kp, Kc, omega);
-    D6 hand;
-    hand_cap(Kp, piles, 0.7, hand);
+    const cap_by_hand::M6 hand = hand_cap(Kp, piles, 0.7);
     double scale = 0.0;
     for (auto& row : hand)
       for (auto& v : row) scale = std::max(scale, std::abs(v));
