@@ -1,4 +1,5 @@
-// Battered piles: TRANSFORM_6X6 and ROTATE_BATTER_STIFFNESS.
+// Battered piles: TRANSFORM_6X6 and ROTATE_BATTER_STIFFNESS; the rigid-body
+// transfer that moves an impedance to the foundation's reference point.
 #include "batter.h"
 
 #include <cmath>
@@ -46,6 +47,17 @@ void ROTATE_BATTER_STIFFNESS(const cfloat* K, const int& i, cfloat* Kg) {
   for (int k = 0; k < 36; ++k) Kg[k] = cfloat(0.0f, 0.0f);
   const int n = 6;
   TRANSFORM_6X6(K, T, Kg, n);
+}
+
+void rigid_body_transfer(float x, float y, float h, float* T) {
+  for (int k = 0; k < 36; ++k) T[k] = 0.0f;
+  for (int i = 1; i <= 6; ++i) at(T, 6, i, i) = 1.0f;
+  at(T, 6, 1, 5) = -h;
+  at(T, 6, 2, 4) = h;
+  at(T, 6, 1, 6) = y;
+  at(T, 6, 2, 6) = -x;
+  at(T, 6, 3, 4) = -y;
+  at(T, 6, 3, 5) = x;
 }
 
 }  // namespace eng

@@ -25,4 +25,12 @@ void batter_transformation(int i, float* T);
 // pile's impedance in its own axes, Kg the same in global axes.
 void ROTATE_BATTER_STIFFNESS(const cfloat* K, const int& i, cfloat* Kg);
 
+// The rigid-body transfer of the foundation from its reference point to a
+// point at (x, y) in plan and h below it: the identity with T(1,5) = -h,
+// T(2,4) = h, T(1,6) = y, T(2,6) = -x, T(3,4) = -y, T(3,5) = x (6 x 6,
+// leading dimension 6), so that the point's displacements are T times those
+// of the reference point.  TRANSFORM_6X6 with it moves an impedance held at
+// the point to the reference point.
+void rigid_body_transfer(float x, float y, float h, float* T);
+
 }  // namespace eng

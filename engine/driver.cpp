@@ -33,14 +33,7 @@ namespace {
 // The transfer matrix from the centre of gravity to the base.
 void centre_of_gravity_transfer(float* t) {
   const FoundationData& f = g.foundation;
-  for (int i = 0; i < 36; ++i) t[i] = 0.0f;
-  for (int i = 1; i <= 6; ++i) at(t, 6, i, i) = 1.0f;
-  at(t, 6, 1, 5) = -f.zc;
-  at(t, 6, 2, 4) = f.zc;
-  at(t, 6, 1, 6) = f.yc;
-  at(t, 6, 2, 6) = -f.xc;
-  at(t, 6, 3, 4) = -f.yc;
-  at(t, 6, 3, 5) = f.xc;
+  rigid_body_transfer(f.xc, f.yc, f.zc, t);
 }
 
 }  // namespace

@@ -34,9 +34,10 @@ class Checker {
   }
   // No isotropic elastic medium has a Poisson's ratio above 0.5 or at or
   // below -1: the footing terms 4/(1 - nu) and 8/(3(1 - nu)) grow without
-  // bound towards 1 (and divide by zero there), and the soil's Young's modulus
-  // 2(1 + nu)G of the pile groups vanishes at -1.  0.5 is the incompressible
-  // soil, which the kernels compute as such.  The value is given as read, in
+  // bound towards 1 (and divide by zero there), the soil's Young's modulus
+  // 2(1 + nu)G of the pile groups vanishes at -1 and a pile's shear modulus
+  // E/(2(1 + nu)) has no bound there.  0.5 is the incompressible soil (or
+  // pile material), which the kernels compute as such.  The value is given as read, in
   // the fewest digits that tell it from the limit (0.50001, not 0.50000).
   void poisson(float v, const std::string& what) {
     if (v > -1.0f && v <= 0.5f) return;
@@ -109,6 +110,7 @@ void check_elements(Checker& c) {
     if (!adjacent) c.not_negative(s.shear_modulus_ratio[i], numbered("SHEAR MODULUS RATIO OF LAYER", i + 1));
   }
   c.not_negative(f.pile_unit_weight, "UNIT WEIGHT OF THE PILE MATERIAL");
+  c.poisson(f.pile_poisson, "POISSONS RATIO OF THE PILE MATERIAL");
   c.not_negative(f.pile_damping, "MATERIAL DAMPING OF THE PILE MATERIAL");
   c.not_negative(f.youngs_modulus, "YOUNGS MODULUS");
   // Soil below the tips: any velocity (Vs <= 0 is a free tip).

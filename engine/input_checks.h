@@ -18,7 +18,9 @@
 //   - a Poisson's ratio of a soil in use (layers, soil below, half-space,
 //     stratum, side layers, and the weak zones whose values are read) that is
 //     not above -1 or is above 0.5: no isotropic elastic medium has one; the
-//     message gives the value (0.5, the incompressible soil, is kept);
+//     message gives the value (0.5, the incompressible soil, is kept); so is
+//     the Poisson's ratio of the pile or shaft material, for the same reason
+//     (its shear modulus E/(2(1 + nu)) has no bound at -1);
 //   - negative pile or shaft radii, section properties, unit weight, damping
 //     and Young's modulus; a negative mass or mass moment about an axis;
 //   - a footing radius or side not above 0 where the footing's size enters

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "batter.h"
 #include "state.h"
@@ -54,27 +55,40 @@ struct LateralPlane {
   const float* weight;     // coordinate that weights the sums
 };
 
-// Frequency-dependent or static lateral pair factors.
-void lateral_pair(int i, int j, bool upper_angle, float omega, float a0, cfloat& cH,
-                  cfloat& cM, cfloat& cR) {
+// The pair factors of a frequency: at and above 10 rad/s the fitted
+// frequency-dependent ones; below, the static ones moved towards the fitted
+// ones of 10 rad/s in proportion to omega / 10, so that the factors (and with
+// them the group impedance) are continuous at 10 rad/s, real as omega goes to
+// 0, and their imaginary parts, growing as omega does, give a finite damping
+// there.  pair_factors holds the fitted factors of max(omega, 10).
+inline bool fitted_factors(float omega) { return omega >= 10.0f; }
+
+inline cfloat towards_fitted(float omega, cfloat static_factor, cfloat fitted) {
+  const float w = omega / 10.0f;
+  return (1.0f - w) * static_factor + w * fitted;
+}
+
+// The lateral pair factors of pair (i, j) at omega (see fitted_factors).
+void lateral_pair(int i, int j, bool upper_angle, float omega, cfloat& cH, cfloat& cM, cfloat& cR) {
   const PileGroupData& p = g.piles;
+  const PileGroupData::PairFactors& e = p.pair_factors[pair_index(i, j, pile_count())];
+  const cfloat fH = upper_angle ? e.xh : e.yh;
+  const cfloat fM = upper_angle ? e.xm : e.ym;
+  const cfloat fR = upper_angle ? e.xr : e.yr;
+  if (fitted_factors(omega)) {
+    cH = fH;
+    cM = fM;
+    cR = fR;
+    return;
+  }
   const float beta = upper_angle ? p.angle(i, j) : p.angle(j, i);
   const float A1 = p.lateral1(i, j), A2 = p.lateral2(i, j), A3 = p.lateral3(i, j);
   const float B1 = p.lateral1(j, i), B2 = p.lateral2(j, i), B3 = p.lateral3(j, i);
-  if (omega <= 10.0f) {
-    const float c2 = std::cos(beta) * std::cos(beta);
-    const float s2 = std::sin(beta) * std::sin(beta);
-    cH = c2 * A1 + s2 * B1;
-    cM = c2 * A2 + s2 * B2;
-    cR = c2 * A3 + s2 * B3;
-  } else {
-    // The factors of the frequency, filled by pair_factors_at_frequency.
-    (void)a0;
-    const PileGroupData::PairFactors& e = p.pair_factors[pair_index(i, j, pile_count())];
-    cH = upper_angle ? e.xh : e.yh;
-    cM = upper_angle ? e.xm : e.ym;
-    cR = upper_angle ? e.xr : e.yr;
-  }
+  const float c2 = std::cos(beta) * std::cos(beta);
+  const float s2 = std::sin(beta) * std::sin(beta);
+  cH = towards_fitted(omega, c2 * A1 + s2 * B1, fH);
+  cM = towards_fitted(omega, c2 * A2 + s2 * B2, fM);
+  cR = towards_fitted(omega, c2 * A3 + s2 * B3, fR);
 }
 
 // Rows of pairs (i, i+1 .. n) for the members of a team, each row whole to
@@ -107,10 +121,10 @@ void pair_rows(void* ctx, int /*member*/, int /*count*/) {
 // Pairs a member of the team should have at least.
 constexpr int kPairsPerMember = 5000;
 
-// The frequency-dependent factors of every pair at a0 (omega above
-// 10 rad/s): what depends on a0 alone once, the lateral terms of a pair once
-// for both problems; shared by threads for large groups (every pair's values
-// are the same whoever computes them).
+// The frequency-dependent factors of every pair at a0: what depends on a0
+// alone once, the lateral terms of a pair once for both problems; shared by
+// threads for large groups (every pair's values are the same whoever
+// computes them).
 void pair_factors_at_frequency(float a0, int n) {
   PairFactorFrequency f;
   PAIR_FACTOR_FREQUENCY(a0, f);
@@ -122,8 +136,7 @@ void pair_factors_at_frequency(float a0, int n) {
   run_on_team(threads, pair_rows, &rows);
 }
 
-LateralSums lateral_problem(const LateralPlane& pl, const cfloat* F, int N, bool fixed,
-                            float omega, float a0) {
+LateralSums lateral_problem(const LateralPlane& pl, const cfloat* F, int N, bool fixed, float omega) {
   PileGroupData& p = g.piles;
   cfloat* G = p.group;
   constexpr int ld = kMaxGroupOrder;
@@ -139,7 +152,7 @@ LateralSums lateral_problem(const LateralPlane& pl, const cfloat* F, int N, bool
     for (int i = 1; i <= N; ++i) {
       for (int j = i + 1; j <= N; ++j) {
         cfloat cH, cM, cR;
-        lateral_pair(i, j, pl.upper_angle, omega, a0, cH, cM, cR);
+        lateral_pair(i, j, pl.upper_angle, omega, cH, cM, cR);
         at(G, ld, i, j) = cH * Ft;
         at(G, ld, j, i) = at(G, ld, i, j);
       }
@@ -165,7 +178,7 @@ LateralSums lateral_problem(const LateralPlane& pl, const cfloat* F, int N, bool
     at(G, ld, 2 * i, 2 * i) = rec[pl.frr];
     for (int j = i + 1; j <= N; ++j) {
       cfloat cH, cM, cR;
-      lateral_pair(i, j, pl.upper_angle, omega, a0, cH, cM, cR);
+      lateral_pair(i, j, pl.upper_angle, omega, cH, cM, cR);
       at(G, ld, 2 * i - 1, 2 * j - 1) = cH * Ft;
       at(G, ld, 2 * i - 1, 2 * j) = cM * Ftr;
       at(G, ld, 2 * i, 2 * j - 1) = cM * Frt;
@@ -281,32 +294,55 @@ void PILE_GROUP_IMPEDANCE(const cfloat* Kp, cfloat* Kc, const float& omega) {
 
   cfloat Szz{}, Sxz{}, Syz{}, Sxy{}, Sxx{}, Syy{}, St{};
   LateralSums X, Y;  // lateral sums of the x and the y problem
+  // What the battered piles add to the cap, at the centre of gravity.
+  cfloat lean[36] = {};
+  bool leaning = false;
+  auto add_at_head = [&](const cfloat* K, int i) {
+    float T[36];
+    rigid_body_transfer(x[i - 1], y[i - 1], h, T);
+    cfloat moved[36];
+    TRANSFORM_6X6(K, T, moved, 6);
+    for (int k = 0; k < 36; ++k) lean[k] += moved[k];
+    leaning = true;
+  };
 
   const bool interaction = g.run.interaction != 0 && N != 1 && Vsn != 0.0f;
   if (interaction) {
     PileGroupData& p = g.piles;
     cfloat F[36];
     invert6(Kp, F);
+    // The piles interact as vertical piles standing where the pair geometry
+    // puts them; each battered pile then adds the difference between its
+    // rotated and its vertical impedance, both moved to its head.  A pinned
+    // head carries no moment about the pile's own transverse axes: its
+    // impedance is the vertical pile's with the lateral terms of a head free
+    // to turn (1/f11, 1/f22), as in the lateral problems below.
+    cfloat head[36];
+    std::copy(Kp, Kp + 36, head);
+    if (!fixed) {
+      for (const auto& [r, c] : {std::pair{1, 5}, {5, 1}, {5, 5}, {2, 4}, {4, 2}, {4, 4}})
+        at(head, 6, r, c) = cfloat(0.0f, 0.0f);
+      at(head, 6, 1, 1) = 1.0f / at(F, 6, 1, 1);
+      at(head, 6, 2, 2) = 1.0f / at(F, 6, 2, 2);
+    }
     for (int i = 1; i <= N; ++i) {
-      const cfloat* Fi = F;
-      cfloat Kb[36], Fb[36];
-      if (is_battered(i)) {
-        ROTATE_BATTER_STIFFNESS(Kp, i, Kb);
-        invert6(Kb, Fb);
-        Fi = Fb;
-        St += at(Kb, 6, 6, 6);
-      } else {
-        St += at(Kp, 6, 6, 6);
-      }
+      St += at(Kp, 6, 6, 6);
       cfloat* rec = p.flexibility[i - 1];
-      for (int k = 1; k <= 6; ++k) rec[k - 1] = at(Fi, 6, k, k);
-      rec[6] = at(Fi, 6, 1, 5);
-      rec[7] = at(Fi, 6, 2, 4);
+      for (int k = 1; k <= 6; ++k) rec[k - 1] = at(F, 6, k, k);
+      rec[6] = at(F, 6, 1, 5);
+      rec[7] = at(F, 6, 2, 4);
+      if (is_battered(i)) {
+        cfloat change[36];
+        ROTATE_BATTER_STIFFNESS(head, i, change);
+        for (int k = 0; k < 36; ++k) change[k] -= head[k];
+        add_at_head(change, i);
+      }
     }
 
-    const float a0 = omega * 2.0f * g.driver.mean_radius[0] / Vsn;
-
-    if (omega > 10.0f) pair_factors_at_frequency(a0, N);
+    // The fitted factors of this frequency, or of 10 rad/s below it.
+    const float fitted_omega = std::max(omega, 10.0f);
+    const float a0 = fitted_omega * 2.0f * g.driver.mean_radius[0] / Vsn;
+    pair_factors_at_frequency(a0, N);
 
     // Vertical problem.
     cfloat* G = p.group;
@@ -315,9 +351,9 @@ void PILE_GROUP_IMPEDANCE(const cfloat* Kp, cfloat* Kc, const float& omega) {
     for (int i = 1; i <= N; ++i) at(G, ld, i, i) = p.flexibility[i - 1][2];
     for (int i = 1; i <= N; ++i) {
       for (int j = i + 1; j <= N; ++j) {
-        const float alpha = p.spacing(i, j);
-        cfloat c(alpha, 0.0f);
-        if (omega > 10.0f) c = p.pair_factors[pair_index(i, j, N)].vertical;
+        const cfloat fitted = p.pair_factors[pair_index(i, j, N)].vertical;
+        const cfloat alpha(p.spacing(i, j), 0.0f);
+        const cfloat c = fitted_factors(omega) ? fitted : towards_fitted(omega, alpha, fitted);
         at(G, ld, i, j) = c * F33;
         at(G, ld, j, i) = at(G, ld, i, j);
       }
@@ -338,16 +374,19 @@ void PILE_GROUP_IMPEDANCE(const cfloat* Kp, cfloat* Kc, const float& omega) {
     // Lateral problems in x (rotation about y) and in y (rotation about x).
     const LateralPlane px{0, 6, 4, 1, 1, 1, 5, 5, 1, 5, 5, true, y};
     const LateralPlane py{1, 7, 3, 2, 2, 2, 4, 4, 2, 4, 4, false, x};
-    X = lateral_problem(px, F, N, fixed, omega, a0);
-    Y = lateral_problem(py, F, N, fixed, omega, a0);
+    X = lateral_problem(px, F, N, fixed, omega);
+    Y = lateral_problem(py, F, N, fixed, omega);
   } else {
     for (int i = 1; i <= N; ++i) {
-      cfloat Kb[36];
-      const cfloat* k = Kp;
+      // A battered pile: its rotated impedance, moved to its head whole (the
+      // table below holds only the terms a vertical pile has).
       if (is_battered(i)) {
+        cfloat Kb[36];
         ROTATE_BATTER_STIFFNESS(Kp, i, Kb);
-        k = Kb;
+        add_at_head(Kb, i);
+        continue;
       }
+      const cfloat* k = Kp;
       const float X0 = x[i - 1];
       const float Y0 = y[i - 1];
       const cfloat k11 = at(k, 6, 1, 1), k15 = at(k, 6, 1, 5), k55 = at(k, 6, 5, 5);
@@ -407,6 +446,8 @@ void PILE_GROUP_IMPEDANCE(const cfloat* Kp, cfloat* Kc, const float& omega) {
   for (int c = 1; c <= 6; ++c) {
     for (int r = 1; r < c; ++r) at(Kc, 6, c, r) = at(Kc, 6, r, c);
   }
+  if (leaning)
+    for (int k = 0; k < 36; ++k) Kc[k] += lean[k];
 }
 
 }  // namespace eng

@@ -22,9 +22,15 @@ void SETUP_PILE_GROUP();
 // head impedance Kp of one vertical pile, at the circular frequency omega.
 // With the interaction option, more than one pile and a non-zero velocity of
 // the deepest layer the piles interact through the pair tables of
-// SETUP_PILE_GROUP; otherwise the pile impedances are summed.  Battered piles
-// (g.run.battered and a non-zero ninth direction angle) enter with their
-// rotated impedance.  Kc is cleared first; entries (1,2), (1,3), (1,4),
+// SETUP_PILE_GROUP (the fitted frequency-dependent pair factors at and above
+// 10 rad/s; below, the static factors moved towards those of 10 rad/s in
+// proportion to omega / 10); otherwise the pile impedances are summed.
+// Battered piles (g.run.battered and a non-zero ninth direction angle):
+// without interaction each adds its rotated impedance moved to its head by
+// rigid_body_transfer (every term of it); with interaction the group is
+// solved as vertical piles and each battered pile adds the difference
+// between its rotated and its vertical impedance, moved to its head.  Kc is
+// cleared first; without battered piles the entries (1,2), (1,3), (1,4),
 // (2,3), (2,5), (3,6) and their mirrors stay zero.
 void PILE_GROUP_IMPEDANCE(const cfloat* Kp, cfloat* Kc, const float& omega);
 

@@ -67,6 +67,24 @@ void random_response_spectra(int point, const cfloat* h) {
   }
 }
 
+namespace {
+
+// Decimals of the time column: the fewest, at least 2, with which the time
+// step reads back as the step the run holds (0.01 s: 2, 0.004 s: 3,
+// 0.0025 s: 4), so that every row shows its own k * dt, in the column's 7
+// places (a time too wide for them is written as any too-wide number).
+int time_decimals(float dt) {
+  constexpr int kMost = 9;
+  double scale = 100.0;
+  for (int d = 2; d < kMost; ++d, scale *= 10.0) {
+    const double units = std::nearbyint(static_cast<double>(dt) * scale);
+    if (static_cast<float>(units / scale) == dt) return d;
+  }
+  return kMost;
+}
+
+}  // namespace
+
 void write_transient_response() {
   DriverData& d = g.driver;
   const int p = d.n_time_points;
@@ -107,9 +125,10 @@ void write_transient_response() {
   out(Line().x(1).a("-------   ---------   ---------   --------").x(3).a("  ---------").x(3).a(" --------- ").x(2).a("--------"));
   out_empty(1);
   const float dt = transient_time_step();
+  const int decimals = time_decimals(dt);
   for (int k = 1; k <= p; ++k) {
     Line row;
-    row.x(1).f(static_cast<float>(k) * dt, 7, 2).x(2);
+    row.x(1).f(static_cast<float>(k) * dt, 7, decimals).x(2);
     for (int i = 0; i < 6; ++i) {
       if (computed) row.x(1).pe(d.transient[k - 1][i].real(), 11, 4);
       else row.x(1).a(kNotSolved, 11);

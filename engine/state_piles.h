@@ -55,10 +55,11 @@ struct PileGroupData {
 
   // --- Work areas of PILE_GROUP_IMPEDANCE -------------------------------
   // Flexibility record of pile i (entry [i-1]): f11, f22, f33, f44, f55, f66,
-  // f15, f24 of the inverse of the pile's head impedance in cap axes.
+  // f15, f24 of the inverse of the vertical pile's head impedance (a battered
+  // pile interacts as a vertical one; its lean is added at its head).
   cfloat flexibility[kMaxPiles][8] = {};
-  // Frequency-dependent pair factors of the current frequency (above
-  // 10 rad/s), pair (i, j), i < j, of N piles at pair_index(i, j, N):
+  // Fitted frequency-dependent pair factors of the current frequency (of
+  // 10 rad/s below it), pair (i, j), i < j, of N piles at pair_index(i, j, N):
   // vertical, then horizontal, coupling and rotation of the x and y problem.
   struct PairFactors {
     cfloat vertical, xh, xm, xr, yh, ym, yr;

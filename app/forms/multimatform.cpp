@@ -1,6 +1,7 @@
 #include "forms/multimatform.h"
 
 #include "dataunit.h"
+#include "poissonratios.h"
 
 #include <QGridLayout>
 
@@ -31,6 +32,7 @@ TfrmMultimat::TfrmMultimat(TProject& project, QWidget* parent) : TDataForm(proje
     for (int i = 0; i < 10; ++i)
         DataEdit[i] = AddNumber(g, i, 0, QString::fromUtf8(fields[i].caption), QString::fromUtf8(fields[i].units),
                                 fields[i].field, fields[i].min, fields[i].max);
+    DataEdit[4]->EntryCheck = PoissonRatios::CheckMaterialEntry;  // the pile's Poisson's ratio
     g->setColumnStretch(0, 1);
     g->setRowStretch(10, 1);
     SetClientSize(560, 380);

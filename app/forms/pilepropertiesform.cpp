@@ -1,6 +1,7 @@
 #include "forms/pilepropertiesform.h"
 
 #include "dataunit.h"
+#include "poissonratios.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -65,6 +66,7 @@ TfrmCPileProperties::TfrmCPileProperties(TProject& project, QWidget* parent) : T
     DataEdit[3] = AddNumber(g, 0, 0, QStringLiteral("Unit weight of pile"), QStringLiteral("F/L2^3"),
                             &TProgramData::PileUnitWeight);
     DataEdit[4] = AddNumber(g, 1, 0, QStringLiteral("Poisson's ratio of the pile"), QString(), &TProgramData::PilePoisson);
+    DataEdit[4]->EntryCheck = PoissonRatios::CheckMaterialEntry;
     DataEdit[5] = AddNumber(g, 2, 0, QStringLiteral("Material damping of the pile"), QString(), &TProgramData::PileDamping);
     DataEdit[6] = AddNumber(g, 3, 0, QStringLiteral("&Elastic modulus of the pile "), QStringLiteral("F/L2\u00b2"),
                             &TProgramData::PileModulus);

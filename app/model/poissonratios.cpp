@@ -31,9 +31,20 @@ QString RefusalText()
                           "ratio outside these limits. 0.5 is a soil that keeps its volume (saturated, undrained).");
 }
 
+QString MaterialRefusalText()
+{
+    return QStringLiteral("Entry must be greater than -1 and less than or equal to 0.5: no pile or shaft material "
+                          "has a Poisson's ratio outside these limits.");
+}
+
 void CheckEntry(long double ratio)
 {
     if (!Allowed(ratio)) throw EAssignError(RefusalText());
+}
+
+void CheckMaterialEntry(long double ratio)
+{
+    if (!Allowed(ratio)) throw EAssignError(MaterialRefusalText());
 }
 
 int RatioColumn(const TProgramData& data, const TGridTable* table)
@@ -51,14 +62,29 @@ std::optional<TPlace> FirstRefused(const TProgramData& data)
         for (int r = 0; r < table->RowCount(); ++r)
             if (!Allowed(table->Cell(column, r)->GetAsFloat())) return TPlace{table, column, r};
     }
+    // The pile's or the shaft's own material, which the project file gives both foundations.
+    if (!Allowed(data.PilePoisson)) {
+        if (Is(data, "PILE")) return TPlace{nullptr, 0, 0, TField::PileMaterial};
+        if (Is(data, "MULTILAYER")) return TPlace{nullptr, 0, 0, TField::ShaftMaterial};
+    }
     if (!Allowed(data.TipPoisson)) return TPlace{};
     return std::nullopt;
 }
 
 QString Place(const TPlace& place)
 {
-    if (!place.table) return QStringLiteral("Soil Below The Footing: Poisson's ratio");
-    return WeakZones::Place(WeakZones::TCell{place.table, place.column, place.row});
+    if (place.table) return WeakZones::Place(WeakZones::TCell{place.table, place.column, place.row});
+    switch (place.field) {
+        case TField::PileMaterial: return QStringLiteral("Pile Properties: Poisson's ratio of the pile");
+        case TField::ShaftMaterial: return QStringLiteral("Foundation Properties: Poisson's ratio of the pile");
+        case TField::SoilBelow: break;
+    }
+    return QStringLiteral("Soil Below The Footing: Poisson's ratio");
+}
+
+QString RefusalText(const TPlace& place)
+{
+    return !place.table && place.field != TField::SoilBelow ? MaterialRefusalText() : RefusalText();
 }
 
 void InstallEntryChecks(TProgramData& data)

@@ -664,11 +664,15 @@ void TMainForm::CompRunClick()
         ShowTable(cell->table);
         return;
     }
-    // So is a Poisson's ratio that no soil has, in its table or its field.
+    // So is a Poisson's ratio that no soil, pile or shaft material has, in its table or its field.
     if (const auto place = PoissonRatios::FirstRefused(Data())) {
-        Messages::Warning(this, PoissonRatios::RefusalText(), PoissonRatios::Place(*place));
+        Messages::Warning(this, PoissonRatios::RefusalText(*place), PoissonRatios::Place(*place));
         if (place->table)
             ShowTable(place->table);
+        else if (place->field == PoissonRatios::TField::PileMaterial)
+            ShowChild(TChildKind::CPileProperties);
+        else if (place->field == PoissonRatios::TField::ShaftMaterial)
+            ShowChild(TChildKind::Multimat);
         else
             ShowChild(TChildKind::Tipsoil);
         return;

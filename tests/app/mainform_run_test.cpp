@@ -6,6 +6,7 @@
 #include "dataunit.h"
 #include "pltdata.h"
 #include "project.h"
+#include "forms/pilepropertiesform.h"
 #include "forms/tipsoilform.h"
 #include "poissonratios.h"
 #include "projectfile.h"
@@ -235,6 +236,33 @@ TEST_F(MainFormTest, APoissonsRatioNoSoilHasIsShownWhereItIsAndNothingRuns)
     recorder.Clear();
     m.CloseAllChildren();
     m.Data().TipPoisson = 0.5L;
+    m.CompRunClick();
+    EXPECT_EQ(recorder.Texts(), QStringList{kCompleted});
+}
+
+TEST_F(MainFormTest, APilesPoissonsRatioNoMaterialHasIsShownOnItsFormAndNothingRuns)
+{
+    // The single-pile example with its pile material's ratio at 0.6 ran with result 0.
+    const QString project = CopyExample(QStringLiteral("single-pile-harmonic"), QStringLiteral("pile.tmx"));
+    TMainForm& m = MakeShownOn(project);
+    RegisterWindows::RegisterForms(m);
+    m.Data().PilePoisson = 0.6L;
+    const QByteArray saved = ReadBytes(project);
+    m.CompRunClick();
+    ASSERT_EQ(recorder.Count(), 1) << recorder.Texts().join(QLatin1Char('\n')).toStdString();
+    const MessageRecorder::Message message = recorder.Messages().first();
+    EXPECT_EQ(message.kind, MessageSink::Kind::Warning);
+    EXPECT_EQ(message.place, QStringLiteral("Pile Properties: Poisson's ratio of the pile"));
+    EXPECT_EQ(message.text, PoissonRatios::MaterialRefusalText());
+    EXPECT_NE(qobject_cast<TfrmCPileProperties*>(m.Child(TChildKind::CPileProperties)), nullptr)
+        << "the form is shown for the entry";
+    EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("pile.tmo")))) << "nothing ran";
+    EXPECT_EQ(ReadBytes(project), saved) << "nothing was saved";
+
+    // 0.5 runs.
+    recorder.Clear();
+    m.CloseAllChildren();
+    m.Data().PilePoisson = 0.5L;
     m.CompRunClick();
     EXPECT_EQ(recorder.Texts(), QStringList{kCompleted});
 }

@@ -139,6 +139,56 @@ TEST(PoissonRatios, ARatioNoSoilHasIsFoundBeforeARunWhereTheAnalysisGetsIt)
     }
 }
 
+// The pile's or the shaft's own material: a ratio of 0.6 (once it ran) is found before a run,
+// named on its form with the material's message, and refused by the analysis; the foundations
+// whose project file does not give it run.
+TEST(PoissonRatios, APileOrShaftMaterialRatioIsFoundBeforeARunAndRefusedByTheAnalysis)
+{
+    struct Case {
+        Foundation foundation;
+        const char* place;  // none: not refused
+    } cases[] = {
+        {Foundation::Pile, "Pile Properties: Poisson's ratio of the pile"},
+        {Foundation::Multilayer, "Foundation Properties: Poisson's ratio of the pile"},
+        {Foundation::HalfSpace, nullptr},
+        {Foundation::Stratum, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Name(c.foundation));
+        TProject project;
+        Fill(project, c.foundation, Load::Harmonic);
+        TProgramData& d = project.Data();
+        d.PilePoisson = 0.6L;
+        const auto refused = PoissonRatios::FirstRefused(d);
+        ASSERT_EQ(refused.has_value(), c.place != nullptr);
+        if (refused) {
+            EXPECT_EQ(refused->table, nullptr);
+            EXPECT_EQ(PoissonRatios::Place(*refused), QString::fromLatin1(c.place));
+            EXPECT_EQ(PoissonRatios::RefusalText(*refused), PoissonRatios::MaterialRefusalText());
+        }
+        project.SaveAs(TempFolder("poisson-material") + QStringLiteral("/p.tmx"));
+        harness::RunOptions options;
+        options.mass_file = Text(ReadBytes(d.MassFileName));
+        const harness::EngineRun run = harness::run_engine(Text(ReadBytes(d.FileName)), options);
+        if (c.place) {
+            EXPECT_EQ(run.result, 3);
+            EXPECT_NE(run.report.find(" *** POISSONS RATIO OF THE PILE MATERIAL MUST BE ABOVE -1 AND AT MOST 0.5, NOT 0.6 ***"),
+                      std::string::npos)
+                << run.report.substr(run.report.size() > 1500 ? run.report.size() - 1500 : 0);
+        } else {
+            EXPECT_EQ(run.result, 0) << run.report.substr(run.report.size() > 1500 ? run.report.size() - 1500 : 0);
+        }
+        // A soil's ratio before it is named first, with the soils' message.
+        if (c.foundation == Foundation::Pile) {
+            project.Tables().D->Cell(2, 0)->SetAsFloat(0.6L);
+            const auto first = PoissonRatios::FirstRefused(d);
+            ASSERT_TRUE(first.has_value());
+            EXPECT_EQ(first->table, project.Tables().D);
+            EXPECT_EQ(PoissonRatios::RefusalText(*first), PoissonRatios::RefusalText());
+        }
+    }
+}
+
 TEST(PoissonRatios, TheMessageNamesTableColumnAndRow)
 {
     for (const TRatioColumn& c : kColumns) {
@@ -164,6 +214,7 @@ TEST(PoissonRatios, HalfAndNegativeRatiosAboveMinus1AreKept)
         t.D->Cell(2, 0)->SetAsFloat(nu);
         t.Multisoil->Cell(2, 0)->SetAsFloat(nu);
         project.Data().TipPoisson = nu;
+        project.Data().PilePoisson = nu;
         EXPECT_FALSE(PoissonRatios::FirstRefused(project.Data()).has_value()) << double(nu);
     }
 }

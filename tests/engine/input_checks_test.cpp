@@ -197,8 +197,8 @@ std::string parabolic_pile(const std::string& soil, const std::string& weak) {
   return edit(deck, "BELOW", soil + "\n" + weak + "\nBELOW");
 }
 
-// Every place a deck gives a soil's Poisson's ratio, as a deck with the ratio
-// `nu` there, and the name the refusal gives the place.
+// Every place a deck gives a soil's, a pile's or a shaft's Poisson's ratio, as
+// a deck with the ratio `nu` there, and the name the refusal gives the place.
 struct PoissonPlace {
   const char* what;
   std::function<std::string(const std::string& nu)> deck;
@@ -257,13 +257,20 @@ std::vector<PoissonPlace> poisson_places() {
       {"soil below a shaft",
        [](const std::string& nu) { return edit(example(kMulti), "BELOW=900 125 0.3", "BELOW=900 125 " + nu); },
        "POISSONS RATIO OF THE SOIL BELOW"},
+      {"pile material",
+       [](const std::string& nu) { return edit(example(kPile), "\n100 0.2 0.02 1.1", "\n100 " + nu + " 0.02 1.1"); },
+       "POISSONS RATIO OF THE PILE MATERIAL"},
+      {"shaft material",
+       [](const std::string& nu) { return edit(example(kMulti), "\n0 0.2 0.02 1.1", "\n0 " + nu + " 0.02 1.1"); },
+       "POISSONS RATIO OF THE PILE MATERIAL"},
   };
 }
 
 // No isotropic elastic medium has a Poisson's ratio above 0.5 or at or below
 // -1.  Such a ratio once ran as a soil: the half-space example with 0.6 gave
-// KWW 3.34150E+06 kN/m with result 0 (4/(1 - nu) grows without bound).  It is
-// refused wherever a deck gives a soil one, with the value as read.
+// KWW 3.34150E+06 kN/m with result 0 (4/(1 - nu) grows without bound); as the
+// pile's material 0.6 ran with result 0 too.  It is refused wherever a deck
+// gives a soil, a pile or a shaft one, with the value as read.
 TEST(InputChecks, APoissonsRatioNoSoilHasIsRefused) {
   for (const PoissonPlace& p : poisson_places()) {
     for (const char* nu : {"0.6", "0.75", "1", "0.50001", "-1", "-1.5"}) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "cap_by_hand.h"
 #include "kernels/group_factors.h"
 #include "pile_group.h"
 #include "state.h"
@@ -406,21 +407,22 @@ TEST(PileGroupImpedance, TwoInteractingPilesAgainstTheClosedForm) {
   int six = 6;
   eng::INVERT_COMPLEX_MATRIX(F, six, six);
 
-  for (const float omega : {5.0f, 30.0f}) {
+  // Near 0 the static factors; at 5 rad/s half way from them to the fitted
+  // factors of 10 rad/s; above 10 rad/s the fitted factors of the frequency.
+  for (const float omega : {0.001f, 5.0f, 30.0f}) {
     for (const int fixity : {0, 1}) {
+      SCOPED_TRACE(std::to_string(omega) + (fixity ? " rad/s, fixed" : " rad/s, pinned"));
       eng::g.run.head_fixity = fixity;
       eng::PILE_GROUP_IMPEDANCE(Kp, Kc, omega);
       // Pair factors at this frequency.
       cfloat cV(0.4f, 0.0f), cH(0.3f, 0.0f), cM(0.2f, 0.0f), cR(0.1f, 0.0f), cHy(0.25f, 0.0f);
-      const float a0 = omega * 1.0f / 200.0f;
-      if (omega > 10.0f) {
-        eng::VERTICAL_FACTOR_AT_FREQUENCY(a0, 3.0f, 0.4f, cV);
-        eng::LATERAL_FACTOR_AT_FREQUENCY(a0, 3.0f, 0.0f, 0.3f, 0.2f, 0.1f, 0.25f, 0.15f, 0.05f,
-                                         cH, cM, cR);
-        cfloat m, r;
-        eng::LATERAL_FACTOR_AT_FREQUENCY(a0, 3.0f, 1.5707964f, 0.3f, 0.2f, 0.1f, 0.25f, 0.15f,
-                                         0.05f, cHy, m, r);
-      }
+      const float a0 = std::max(omega, 10.0f) * 1.0f / 200.0f;
+      cfloat fV, fH, fM, fR, fHy, m, r;
+      eng::VERTICAL_FACTOR_AT_FREQUENCY(a0, 3.0f, 0.4f, fV);
+      eng::LATERAL_FACTOR_AT_FREQUENCY(a0, 3.0f, 0.0f, 0.3f, 0.2f, 0.1f, 0.25f, 0.15f, 0.05f, fH, fM, fR);
+      eng::LATERAL_FACTOR_AT_FREQUENCY(a0, 3.0f, 1.5707964f, 0.3f, 0.2f, 0.1f, 0.25f, 0.15f, 0.05f, fHy, m, r);
+      const float w = std::min(omega / 10.0f, 1.0f);
+      for (auto [c, f] : {std::pair{&cV, fV}, {&cH, fH}, {&cM, fM}, {&cR, fR}, {&cHy, fHy}}) *c = (1.0f - w) * *c + w * f;
       const cfloat F33 = at(F, 6, 3, 3), F11 = at(F, 6, 1, 1), F15 = at(F, 6, 1, 5),
                    F55 = at(F, 6, 5, 5), F22 = at(F, 6, 2, 2);
       const float x = 1.5f;
@@ -488,17 +490,41 @@ TEST(PileGroupImpedance, SquareGroupIsSymmetricInXAndY) {
   }
 }
 
-TEST(PileGroupImpedance, StaticFactorsUpToTenRadiansPerSecond) {
+// The pair factors go over from the static ones at 0 to the fitted ones at
+// 10 rad/s without a step (once the static ones held up to 10 rad/s and the
+// fitted ones began just above it, a step of 2.6 times in a group's vertical
+// damping).  With an elastic pile (real head impedance) the group's damping
+// comes from the factors alone: its imaginary part shrinks with omega, so
+// that the damping Im K / omega stays finite as omega goes to 0.
+TEST(PileGroupImpedance, PairFactorsHaveNoStepAtTenRadiansPerSecond) {
   group_deck({{0, 0}, {3, 0}, {0, 3}});
   eng::SETUP_PILE_GROUP();
-  cfloat Kp[36], K5[36], K10[36], K10p[36];
+  cfloat Kp[36];
   pile_matrix(Kp);
-  const float w5 = 5.0f, w10 = 10.0f, w10p = 10.001f;
-  eng::PILE_GROUP_IMPEDANCE(Kp, K5, w5);
-  eng::PILE_GROUP_IMPEDANCE(Kp, K10, w10);
-  eng::PILE_GROUP_IMPEDANCE(Kp, K10p, w10p);
-  for (int k = 0; k < 36; ++k) EXPECT_EQ(K10[k], K5[k]);
-  EXPECT_GT(std::abs(at(K10p, 6, 3, 3) - at(K10, 6, 3, 3)), 1e-3f * std::abs(at(K10, 6, 3, 3)));
+  auto cap = [&](float omega, cfloat* Kc) { eng::PILE_GROUP_IMPEDANCE(Kp, Kc, omega); };
+  cfloat below[36], at10[36], above[36];
+  cap(9.9999f, below);
+  cap(10.0f, at10);
+  cap(10.0001f, above);
+  float scale = 0.0f;
+  for (int k = 0; k < 36; ++k) scale = std::max(scale, std::abs(at10[k]));
+  for (int k = 0; k < 36; ++k) {
+    EXPECT_LT(std::abs(below[k] - at10[k]), 1e-5f * scale) << k;
+    EXPECT_LT(std::abs(above[k] - at10[k]), 1e-5f * scale) << k;
+  }
+  // An elastic pile.
+  for (cfloat& v : Kp) v = cfloat(v.real(), 0.0f);
+  cfloat K1[36], K2[36], K3[36];
+  cap(1e-3f, K1);
+  cap(1e-2f, K2);
+  cap(1.0f, K3);
+  for (const int d : {1, 3, 5}) {
+    const float c1 = at(K1, 6, d, d).imag() / 1e-3f, c2 = at(K2, 6, d, d).imag() / 1e-2f,
+                c3 = at(K3, 6, d, d).imag() / 1.0f;
+    EXPECT_GT(std::fabs(c3), 0.0f) << d;
+    EXPECT_NEAR(c1, c2, 0.01f * std::fabs(c2)) << d;
+    EXPECT_NEAR(c2, c3, 0.1f * std::fabs(c3)) << d;
+  }
 }
 
 // The largest group: 500 piles with fixed heads, lateral matrices of order
@@ -524,6 +550,119 @@ TEST(PileGroupImpedance, FiveHundredPilesWithFixedHeads) {
       EXPECT_LT(at(Kc, 6, 1, 1).real(), 500.0f * at(Kp, 6, 1, 1).real());
     } else {
       expect_close(at(Kc, 6, 3, 3), cfloat(-6.60657e7f, 1.50201e8f), 1e-4f);
+    }
+  }
+}
+
+// The direction angles the deck's BATTERED block gives pile i for an angle
+// in the XZ or the YZ plane.
+void batter(int i, bool xz, float theta) {
+  const float a[2][9] = {{0, 90, 90, 90, theta, theta + 90, 90, 90 - theta, theta},
+                         {theta, 90, theta + 90, 90, 0, 90, 90 - theta, 90, theta}};
+  for (int k = 0; k < 9; ++k) eng::g.foundation.direction_angles[i - 1][k] = a[xz][k];
+  eng::g.run.battered = 1;
+}
+
+// A pile of the hand assembly: its head and its batter (plane 0 vertical, 1
+// XZ, 2 YZ).
+struct HandPile {
+  float x, y;
+  int plane;
+  float theta;
+};
+
+// The cap impedance by hand (cap_by_hand.h): each pile's impedance turned
+// into the cap's axes and moved to the centre of gravity, h above its head.
+cap_by_hand::M6 hand_cap(const cfloat* Kp, const std::vector<HandPile>& piles, double h) {
+  cap_by_hand::M6 k{}, cap{};
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) k[i][j] = std::complex<double>(at(Kp, 6, i + 1, j + 1));
+  for (const HandPile& p : piles) {
+    const char* plane = p.plane == 0 ? "" : p.plane == 1 ? "XZ" : "YZ";
+    const cap_by_hand::M6 share = cap_by_hand::at_centre(k, plane, p.theta, p.x, p.y, h);
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) cap[i][j] += share[i][j];
+  }
+  return cap;
+}
+
+// Without interaction the cap holds every term of each battered pile's
+// rotated impedance moved to its head: the lean's couplings of vertical and
+// horizontal motion (K13, K35 ...) and what the head's offset makes of them.
+// Fixed heads, and pinned heads (no moments about the pile's own transverse
+// axes), in XZ and YZ.
+TEST(PileGroupImpedance, BatteredPilesWithoutInteractionAreRotatedAndMovedToTheirHeads) {
+  const std::vector<HandPile> piles = {{1.5f, 0.5f, 1, 12.0f}, {-1.2f, 0.8f, 2, -8.0f}, {0.3f, -1.4f, 0, 0.0f},
+                                       {-0.7f, -1.1f, 1, 20.0f}};
+  for (const bool fixed : {true, false}) {
+    SCOPED_TRACE(fixed ? "fixed" : "pinned");
+    std::vector<std::pair<float, float>> at_xy;
+    for (const HandPile& p : piles) at_xy.emplace_back(p.x, p.y);
+    group_deck(at_xy);
+    auto& g = eng::g;
+    g.run.interaction = 0;
+    g.run.head_fixity = fixed ? 1 : 0;
+    g.foundation.zc = 0.7f;
+    for (std::size_t i = 0; i < piles.size(); ++i)
+      if (piles[i].plane != 0) batter(static_cast<int>(i) + 1, piles[i].plane == 1, piles[i].theta);
+    cfloat Kp[36], Kc[36];
+    pile_matrix(Kp);
+    if (!fixed)
+      for (const auto& [r, c] : {std::pair{1, 5}, {5, 1}, {2, 4}, {4, 2}, {4, 4}, {5, 5}}) at(Kp, 6, r, c) = 0.0f;
+    const float omega = 20.0f;
+    eng::PILE_GROUP_IMPEDANCE(Kp, Kc, omega);
+    const cap_by_hand::M6 hand = hand_cap(Kp, piles, 0.7);
+    double scale = 0.0;
+    for (auto& row : hand)
+      for (auto& v : row) scale = std::max(scale, std::abs(v));
+    for (int r = 1; r <= 6; ++r)
+      for (int c = 1; c <= 6; ++c) {
+        const std::complex<double> v = at(Kc, 6, r, c);
+        EXPECT_LT(std::abs(v - hand[r - 1][c - 1]), 2e-6 * scale)
+            << "(" << r << "," << c << ") " << v << " by hand " << hand[r - 1][c - 1];
+      }
+    EXPECT_GT(std::abs(at(Kc, 6, 1, 3)), 1e-3 * scale);  // the lean's coupling
+  }
+}
+
+// Far apart, interacting battered piles are the same piles without
+// interaction, every term, fixed or pinned.
+TEST(PileGroupImpedance, FarApartBatteredPilesActAlone) {
+  const float far = 2.0e4f;  // s = 40000 diameters
+  for (const bool fixed : {true, false}) {
+    SCOPED_TRACE(fixed ? "fixed" : "pinned");
+    group_deck({{-far, 0.0f}, {far, 0.0f}, {0.0f, far}});
+    eng::g.run.head_fixity = fixed ? 1 : 0;
+    batter(1, true, 10.0f);
+    batter(2, true, -15.0f);
+    batter(3, false, 20.0f);
+    eng::SETUP_PILE_GROUP();
+    cfloat Kp[36], Ki[36], Ks[36], Kpinned[36];
+    pile_matrix(Kp);
+    // Without interaction a pinned pile comes with the terms of a head free
+    // to turn: the lateral stiffness 1/f11 and no rocking.
+    std::copy(Kp, Kp + 36, Kpinned);
+    if (!fixed) {
+      cfloat F[36];
+      std::copy(Kp, Kp + 36, F);
+      int six = 6;
+      eng::INVERT_COMPLEX_MATRIX(F, six, six);
+      for (const auto& [r, c] : {std::pair{1, 5}, {5, 1}, {2, 4}, {4, 2}, {4, 4}, {5, 5}}) at(Kpinned, 6, r, c) = 0.0f;
+      at(Kpinned, 6, 1, 1) = 1.0f / at(F, 6, 1, 1);
+      at(Kpinned, 6, 2, 2) = 1.0f / at(F, 6, 2, 2);
+    }
+    for (const float omega : {5.0f, 40.0f}) {
+      eng::g.run.interaction = 1;
+      eng::PILE_GROUP_IMPEDANCE(Kp, Ki, omega);
+      eng::g.run.interaction = 0;
+      eng::PILE_GROUP_IMPEDANCE(Kpinned, Ks, omega);
+      for (int r = 1; r <= 6; ++r) {
+        for (int c = 1; c <= 6; ++c) {
+          // The terms of a row and column, to the size of their diagonal terms.
+          const float size = std::sqrt(std::abs(at(Ks, 6, r, r)) * std::abs(at(Ks, 6, c, c)));
+          EXPECT_LT(std::abs(at(Ki, 6, r, c) - at(Ks, 6, r, c)), 2e-3f * size) << r << "," << c;
+        }
+      }
     }
   }
 }

@@ -120,6 +120,52 @@ TEST(ResponseReference, TransientPulseMatchesTheDirectFourierSum) {
   }
 }
 
+// Each row of the transient table shows its own time k dt, with the decimals
+// the step is given with (at least 2, as before), in the time column's 7
+// places; a time too wide for them is written as the report writes any such
+// number, in asterisks.  (Once every time had two decimals: with a step of
+// 0.004 s the rows read 0.00, 0.01, 0.01, 0.02, 0.02, 0.02.)
+TEST(ResponseReference, TransientTimesReadTheirOwnStep) {
+  struct Case {
+    const char* step;
+    long long units;  // the step in units of the last decimal
+    int decimals;
+    int points;
+  } cases[] = {
+      {"0.004", 4, 3, 16},   {"0.001", 1, 3, 1024}, {"0.0025", 25, 4, 16}, {"0.00001", 1, 5, 16},
+      {"0.01", 1, 2, 16},    {"0.5", 50, 2, 8},     {"0.125", 125, 3, 1024}, {"25", 2500, 2, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("step ") + c.step + ", " + std::to_string(c.points) + " points");
+    std::string load = "TRANSIENT \nCONSTANTS \n" + std::to_string(c.points) + " \n" + c.step + " \n1 \n3 \n";
+    for (int j = 0; j < c.points; ++j) load += j == 2 ? "1000 \n" : "0 \n";
+    const EngineRun run = run_engine(footing_deck(load, "0"));
+    ASSERT_EQ(run.result, 0) << run.report.substr(run.report.size() > 2000 ? run.report.size() - 2000 : 0);
+    const auto lines = run.report_lines();
+    std::size_t head = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i] == "                        FOOTING RESPONSE AMPLITUDES") head = i;
+    ASSERT_GT(head, 0u);
+    ASSERT_GE(lines.size(), head + 9 + static_cast<std::size_t>(c.points));
+    long long scale = 1;
+    for (int d = 0; d < c.decimals; ++d) scale *= 10;
+    double last = -1.0;
+    for (int k = 1; k <= c.points; ++k) {
+      const std::string& line = lines[head + 8 + static_cast<std::size_t>(k)];
+      const long long t = k * c.units;
+      std::string frac = std::to_string(t % scale);
+      frac.insert(0, static_cast<std::size_t>(c.decimals) - frac.size(), '0');
+      std::string want = std::to_string(t / scale) + "." + frac;
+      want = want.size() > 7 ? std::string(7, '*') : std::string(7 - want.size(), ' ') + want;
+      ASSERT_EQ(line.substr(0, 10), " " + want + "  ") << "row " << k << ": " << line;
+      if (want[0] == '*') continue;
+      const double time = std::strtod(want.c_str(), nullptr);
+      EXPECT_GT(time, last) << "row " << k;
+      last = time;
+    }
+  }
+}
+
 TEST(ResponseReference, RandomSpectraIncludeTheCrossSpectrum) {
   // Force in x (code 1), moment about y (code 5) and their cross spectrum
   // (1 5) on a footing whose centre of gravity lies 1.5 above the base, so

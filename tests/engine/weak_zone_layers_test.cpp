@@ -331,7 +331,7 @@ void invert2(const cld& a, const cld& b, const cld& d, cld& fa, cld& fb, cld& fd
 // the torsion of the cap gathers the piles'
 // torsion and their lateral terms in y times the squared distance from the
 // centre, through the group's flexibility matrix with the pair's interaction
-// factors (the static ones up to 10 rad/s).
+// factors (below 10 rad/s joined from the static ones to those of 10 rad/s).
 void pile_pair_torsion(float L1, float L2, const Tip& tip, double w0, double dw, double wmax, std::size_t points,
                        Inputs in) {
   const std::vector<Layer> layers = {{L1, 130, 18, 0.4f, 0.003f, 0.5f, 0.004f, 100},
@@ -359,11 +359,18 @@ void pile_pair_torsion(float L1, float L2, const Tip& tip, double w0, double dw,
     // K24 = -coupling.
     cld f22, f24, f44;
     invert2(h.lateral_held, -h.coupling, h.rocking, f22, f24, f44);
-    const float omega = static_cast<float>(tb.omega), a0 = omega * d / last.vs;
-    // Up to 10 rad/s the static factors (loading across the pair line),
-    // above them the frequency-dependent ones.
-    eng::cfloat ch(B1, 0.0f), cm(B2, 0.0f), cr(B3, 0.0f);
-    if (omega > 10.0f) eng::LATERAL_FACTOR_AT_FREQUENCY(a0, s, half_pi, A1, A2, A3, B1, B2, B3, ch, cm, cr);
+    const float omega = static_cast<float>(tb.omega), a0 = std::max(omega, 10.0f) * d / last.vs;
+    // From 10 rad/s up the frequency-dependent factors (loading across the
+    // pair line); below, the static ones moved towards those of 10 rad/s in
+    // proportion to omega / 10.
+    eng::cfloat ch, cm, cr;
+    eng::LATERAL_FACTOR_AT_FREQUENCY(a0, s, half_pi, A1, A2, A3, B1, B2, B3, ch, cm, cr);
+    if (omega < 10.0f) {
+      const float w = omega / 10.0f;
+      ch = (1.0f - w) * B1 + w * ch;
+      cm = (1.0f - w) * B2 + w * cm;
+      cr = (1.0f - w) * B3 + w * cr;
+    }
     const cld H(ch.real(), ch.imag()), M(cm.real(), cm.imag()), R(cr.real(), cr.imag());
     // Unknowns: translation and rotation of pile 1, then of pile 2.
     const std::vector<std::vector<cld>> flex = {{f22, f24, H * f22, M * f24},

@@ -1,13 +1,16 @@
 // Tests of the mass forms and the pile properties form: the mass properties from the
 // mass-component table against moments of inertia of boxes worked by hand, the C.G. and C.B.
 // fields, the foundation position taken from a calculation, and the pile options.
+#include "entry/misc.h"
 #include "forms/massdataform.h"
 #include "forms/massform.h"
+#include "forms/multimatform.h"
 #include "forms/pilecapform.h"
 #include "forms/pilepropertiesform.h"
 #include "forms/randomform.h"
 #include "forms/transientform.h"
 #include "forms_fixture.h"
+#include "poissonratios.h"
 #include "projecttables.h"
 #include "table/table.h"
 #include "table/tableform.h"
@@ -173,6 +176,50 @@ TEST_F(MassForms, PileOptionsFollowTheCombosAndRoundTripThroughTheFlags)
     EXPECT_EQ(form->ComboBox3->currentText(), QStringLiteral("No"));
     Enter(form->DataEdit[9], QStringLiteral("3e12"), form->DataEdit[0]);
     EXPECT_EQ(recorder.LastText(), QStringLiteral("Entry must be less than or equal to 2147483647000"));
+}
+
+// No pile or shaft material has a Poisson's ratio above 0.5 or at or below -1 (0.6 once ran):
+// the field of the pile properties form and that of the foundation properties form refuse
+// such a ratio as the soils' fields do, keeping the text for correction and storing nothing;
+// 0.5 and negative ratios above -1 are taken.
+TEST_F(MassForms, ThePilesOwnPoissonsRatioRefusesOneNoMaterialHas)
+{
+    for (const bool shaft : {false, true}) {
+        SCOPED_TRACE(shaft ? "foundation properties (shaft)" : "pile properties");
+        Data().PilePoisson = 0.2L;
+        TDataForm* form = shaft ? static_cast<TDataForm*>(Open(new TfrmMultimat(*project)))
+                                : static_cast<TDataForm*>(Open(new TfrmCPileProperties(*project)));
+        TDataEdit* const* edits = shaft ? static_cast<TfrmMultimat*>(form)->DataEdit
+                                        : static_cast<TfrmCPileProperties*>(form)->DataEdit;
+        TDataEdit* ratio = edits[4];
+        TDataEdit* next = edits[5];
+        EXPECT_EQ(LabelText(ratio), QStringLiteral("Poisson's ratio of the pile"));
+        for (const char* text : {"0.6", "0.75", "1", "0.5+1e-15", "-1", "-3"}) {
+            SCOPED_TRACE(text);
+            recorder.Clear();
+            Enter(ratio, QString::fromLatin1(text), next);
+            ASSERT_EQ(recorder.Count(), 1);
+            const MessageRecorder::Message message = recorder.Messages().at(0);
+            EXPECT_EQ(message.kind, MessageSink::Kind::Warning);
+            EXPECT_EQ(message.text, PoissonRatios::MaterialRefusalText());
+            EXPECT_EQ(message.place, QStringLiteral("Poisson's ratio of the pile"));
+            EXPECT_EQ(ratio->text(), QString::fromLatin1(text)) << "the text stays as typed";
+            EXPECT_FALSE(form->Deactivate());
+            EXPECT_EQ(Data().PilePoisson, 0.2L) << "nothing stored";
+        }
+        for (const char* text : {"0.5", "-0.5", "0.3"}) {
+            SCOPED_TRACE(text);
+            recorder.Clear();
+            Enter(ratio, QString::fromLatin1(text), next);
+            EXPECT_EQ(recorder.Count(), 0);
+            EXPECT_TRUE(form->Deactivate());
+            EXPECT_EQ(Data().PilePoisson, Misc::EvaluateExpression(QString::fromLatin1(text)));
+        }
+        EXPECT_TRUE(form->close());
+        Flush();
+    }
+    EXPECT_TRUE(PoissonRatios::MaterialRefusalText().contains(
+        QStringLiteral("greater than -1 and less than or equal to 0.5")));
 }
 
 TEST_F(MassForms, ButtonsOpenTheTableEditors)
