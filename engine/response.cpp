@@ -1,5 +1,6 @@
 // Load vectors and the response sections written after the frequency loop:
 // the transient time histories and the random-load peak factors and spectra.
+#include <algorithm>
 #include <cmath>
 
 #include "analysis.h"
@@ -72,15 +73,27 @@ namespace {
 // Decimals of the time column: the fewest, at least 2, with which the time
 // step reads back as the step the run holds (0.01 s: 2, 0.004 s: 3,
 // 0.0025 s: 4), so that every row shows its own k * dt, in the column's 7
-// places (a time too wide for them is written as any too-wide number).
-int time_decimals(float dt) {
+// places.  A step that needs more decimals than the largest time `last`
+// leaves room for (0.0033333 s) gets as many as fit, but never fewer than
+// tell one row from the next (10^-d at most the step); a time too wide for
+// the places is written as any too-wide number.
+int time_decimals(float dt, float last) {
   constexpr int kMost = 9;
+  int exact = kMost;
   double scale = 100.0;
   for (int d = 2; d < kMost; ++d, scale *= 10.0) {
     const double units = std::nearbyint(static_cast<double>(dt) * scale);
-    if (static_cast<float>(units / scale) == dt) return d;
+    if (static_cast<float>(units / scale) == dt) {
+      exact = d;
+      break;
+    }
   }
-  return kMost;
+  int whole = 1;  // digits before the point of the largest time
+  for (double t = last; t >= 10.0 && whole < 7; t /= 10.0) ++whole;
+  const int room = 7 - 1 - whole;
+  int apart = 2;
+  for (double unit = 0.01; unit > static_cast<double>(dt) * (1.0 + 1e-6) && apart < kMost; unit /= 10.0) ++apart;
+  return std::max(apart, std::min(exact, room));
 }
 
 }  // namespace
@@ -125,7 +138,7 @@ void write_transient_response() {
   out(Line().x(1).a("-------   ---------   ---------   --------").x(3).a("  ---------").x(3).a(" --------- ").x(2).a("--------"));
   out_empty(1);
   const float dt = transient_time_step();
-  const int decimals = time_decimals(dt);
+  const int decimals = time_decimals(dt, static_cast<float>(p) * dt);
   for (int k = 1; k <= p; ++k) {
     Line row;
     row.x(1).f(static_cast<float>(k) * dt, 7, decimals).x(2);

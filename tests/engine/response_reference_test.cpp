@@ -166,6 +166,35 @@ TEST(ResponseReference, TransientTimesReadTheirOwnStep) {
   }
 }
 
+// A step typed with more digits than the column holds (0.0033333 s over 1024
+// points, the last time 3.41 s) is shown with as many decimals as the 7
+// places leave for the largest time: every row its own k dt, rounded, growing
+// from row to row, none in asterisks.
+TEST(ResponseReference, TransientTimesOfALongStepFitTheirColumn) {
+  const int points = 1024;
+  const double dt = 0.0033333;
+  std::string load = "TRANSIENT \nCONSTANTS \n" + std::to_string(points) + " \n0.0033333 \n1 \n3 \n";
+  for (int j = 0; j < points; ++j) load += j == 2 ? "1000 \n" : "0 \n";
+  const EngineRun run = run_engine(footing_deck(load, "0"));
+  ASSERT_EQ(run.result, 0);
+  const auto lines = run.report_lines();
+  std::size_t head = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == "                        FOOTING RESPONSE AMPLITUDES") head = i;
+  ASSERT_GT(head, 0u);
+  double last = -1.0;
+  for (int k = 1; k <= points; ++k) {
+    const std::string& line = lines[head + 8 + static_cast<std::size_t>(k)];
+    const std::string field = line.substr(1, 7);
+    ASSERT_EQ(field.find('*'), std::string::npos) << "row " << k << ": " << line;
+    ASSERT_EQ(field.size() - field.find('.') - 1, 5u) << "row " << k << ": " << line;
+    const double time = std::strtod(field.c_str(), nullptr);
+    EXPECT_NEAR(time, k * dt, 0.5e-5 + 1e-6) << "row " << k;
+    EXPECT_GT(time, last) << "row " << k;
+    last = time;
+  }
+}
+
 TEST(ResponseReference, RandomSpectraIncludeTheCrossSpectrum) {
   // Force in x (code 1), moment about y (code 5) and their cross spectrum
   // (1 5) on a footing whose centre of gravity lies 1.5 above the base, so
