@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kMaxElements = 30;
 constexpr cfloat kI(0.0f, 1.0f);
+using cdouble = std::complex<double>;
 
 // Ways of evaluating a bending element, by the sizes of its two wave
 // numbers lambda1, lambda2.  In single precision the closed form loses digits
@@ -35,6 +36,17 @@ constexpr double kSmallWaveNumber = 0.03;
 // the chain is formed with the element terms and the elimination in double
 // precision.
 constexpr float kStiffElement = 0.01f;
+// The axial and torsion chains lose digits in the same way: an element short
+// or stiff against what holds it (its soil, the elements below, the tip) has
+// d and o close to EA*/L and -EA*/L, and the chain's head term, formed from
+// their difference, carries an error of about 2^-23 |d| of the stiffest
+// element (a 0.05 m element of a shaft with E 3E11 kPa has |d| 1e8 times its
+// head term, and single precision keeps none of its digits).  Where that
+// error estimate exceeds kChainRounding of the head term (or the head term
+// is 0 or not finite), the chain's element terms and elimination are formed
+// again in double precision, which keeps about 1e-16 |d|.
+constexpr double kChainRounding = 1e-5;
+constexpr double kFloatRounding = 1.1920929e-7;  // 2^-23
 
 // Band storage of COMPLEX_ELIMINATION: full entry (i, j), j >= i, 1-based.
 inline cfloat& band(cfloat* a, int i, int j) { return a[(j - i) * kBandLd + (i - 1)]; }
@@ -46,6 +58,10 @@ struct Work {
       St[kMaxElements];
   cfloat da[kMaxElements], oa[kMaxElements];  // axial pairs
   cfloat dt[kMaxElements], ot[kMaxElements];  // torsion pairs
+  // Inputs of each bar element, for the chains in double: the numerator
+  // omega^2 m - G S of k^2 and the rigidity (axial, torsion).
+  cdouble na[kMaxElements], nt[kMaxElements];
+  cfloat EA[kMaxElements], GJ[kMaxElements];
   cfloat eb[kMaxElements][6];                 // e0, e1, em, e2, e3, e4
   cfloat A[kBandLd * 4];
   cfloat B[kBandLd * 2];
@@ -77,37 +93,81 @@ cfloat bar_chain(const cfloat* d, const cfloat* o, int n, cfloat tip) {
   return d[0] + o[0] * u1;
 }
 
+// Whether single precision has kept the head term H of a bar chain with the
+// element terms d (kChainRounding).
+bool bar_chain_holds(const cfloat& H, const cfloat* d, int n) {
+  double stiffest = 0.0;
+  for (int j = 0; j < n; ++j) stiffest = std::max(stiffest, static_cast<double>(std::abs(d[j])));
+  const double h = std::abs(H);
+  return std::isfinite(h) && h > 0.0 && kFloatRounding * stiffest <= kChainRounding * h;
+}
+
+template <class T>
+void bar_element_t(const std::complex<T>& k, const std::complex<T>& EA, T L, std::complex<T>& d,
+                   std::complex<T>& o);
+
+// The head term of a bar chain in double precision, from the tip up: below
+// the top node of element k the chain acts as the impedance Z, and with
+// d² - o² = -(EA*·k)² = -EA*·num (num = omega² m - G S the numerator of k²)
+// the top node of element k sees
+//   d - o²/(d + Z) = (d·Z - EA*·num)/(d + Z),
+// a form in which nothing cancels however stiff the element.
+cfloat bar_chain_double(int n, const float* L, const cdouble* num, const cfloat* rigidity, cfloat tip) {
+  cdouble z(tip);
+  for (int j = n - 1; j >= 0; --j) {
+    const cdouble ea(rigidity[j]);
+    const cdouble k = std::sqrt(num[j] / ea);
+    cdouble d, o;
+    bar_element_t<double>(k, ea, static_cast<double>(L[j]), d, o);
+    z = (d * z - ea * num[j]) / (d + z);
+  }
+  return cfloat(z);
+}
+
 }  // namespace
 
-void bar_element(const cfloat& k, const cfloat& EA, float L, cfloat& d, cfloat& o) {
-  const cfloat kl = k * L;
-  if (kl == cfloat(0.0f, 0.0f)) {
+namespace {
+
+// bar_element in the precision T.
+template <class T>
+void bar_element_t(const std::complex<T>& k, const std::complex<T>& EA, T L, std::complex<T>& d,
+                   std::complex<T>& o) {
+  using C_ = std::complex<T>;
+  const C_ i(T(0), T(1));
+  const C_ kl = k * L;
+  if (kl == C_(T(0), T(0))) {
     // Static bar: kL cot kL -> 1 and kL / sin kL -> 1.
     d = EA / L;
     o = -EA / L;
     return;
   }
-  const cfloat num = kl * EA;
-  if (std::fabs(kl.imag()) <= 10.0f) {
-    const cfloat den = L * std::sin(kl);
+  const C_ num = kl * EA;
+  if (std::fabs(kl.imag()) <= T(10)) {
+    const C_ den = L * std::sin(kl);
     d = num * std::cos(kl) / den;
     o = -num / den;
     return;
   }
   // |Im kL| large: with z in the upper half-plane and w = exp(2iz) (small),
   // cot z = i(1 + w)/(w - 1) and 1/sin z = 2i exp(iz)/(w - 1).
-  const bool lower = kl.imag() < 0.0f;
-  const cfloat z = lower ? std::conj(kl) : kl;
-  const cfloat eiz = std::exp(kI * z);
-  const cfloat wv = eiz * eiz;
-  cfloat cot = kI * (1.0f + wv) / (wv - 1.0f);
-  cfloat csc = 2.0f * kI * eiz / (wv - 1.0f);
+  const bool lower = kl.imag() < T(0);
+  const C_ z = lower ? std::conj(kl) : kl;
+  const C_ eiz = std::exp(i * z);
+  const C_ wv = eiz * eiz;
+  C_ cot = i * (T(1) + wv) / (wv - T(1));
+  C_ csc = T(2) * i * eiz / (wv - T(1));
   if (lower) {
     cot = std::conj(cot);
     csc = std::conj(csc);
   }
   d = num / L * cot;
   o = -num / L * csc;
+}
+
+}  // namespace
+
+void bar_element(const cfloat& k, const cfloat& EA, float L, cfloat& d, cfloat& o) {
+  bar_element_t<float>(k, EA, L, d, o);
 }
 
 namespace {
@@ -245,7 +305,6 @@ void bending_element(const cfloat& P, const cfloat& R, float N, float s, float E
 
 namespace {
 
-using cdouble = std::complex<double>;
 
 // The terms of bending_element kept in double precision (the closed form in
 // double, or the static terms with their first-order corrections).
@@ -421,6 +480,11 @@ void PILE_HEAD_IMPEDANCE(const int& profile, const float& gp, const float& nup,
     bar_element(ka, EA, Lj, w.da[j], w.oa[j]);
     const cfloat ktw = std::sqrt((w2 * muJ - rj * rj * G * w.St[j]) / GJ);
     bar_element(ktw, GJ, Lj, w.dt[j], w.ot[j]);
+    const double wd = omega, Gd = G, rd = rj;
+    w.na[j] = wd * wd * double(m) - Gd * cdouble(w.Sw[j]);
+    w.nt[j] = wd * wd * double(muJ) - rd * rd * Gd * cdouble(w.St[j]);
+    w.EA[j] = EA;
+    w.GJ[j] = GJ;
     const cfloat P = w2 * m - G * w.Su[j];
     const cfloat R = w2 * m * Ij / Aj - rj * rj * G * w.Srx[j];
     bending_element(P, R, N, s, Er * Ij, Dd, Lj, w.eb[j]);
@@ -432,8 +496,12 @@ void PILE_HEAD_IMPEDANCE(const int& profile, const float& gp, const float& nup,
   }
 
   // 8. Axial and torsion chains.
-  const cfloat Hv = bar_chain(w.da, w.oa, n, Gb * rn * kv);
-  const cfloat Ht = bar_chain(w.dt, w.ot, n, Gb * rn3 * kt);
+  // (in double where single precision has not kept the head term).
+  const cfloat tip_v = Gb * rn * kv, tip_t = Gb * rn3 * kt;
+  cfloat Hv = bar_chain(w.da, w.oa, n, tip_v);
+  if (!bar_chain_holds(Hv, w.da, n)) Hv = bar_chain_double(n, L, w.na, w.EA, tip_v);
+  cfloat Ht = bar_chain(w.dt, w.ot, n, tip_t);
+  if (!bar_chain_holds(Ht, w.dt, n)) Ht = bar_chain_double(n, L, w.nt, w.GJ, tip_t);
 
   // 9. Bending chain: v_k is unknown 2k-1, theta_k unknown 2k (in double
   // where an element is stiff against its soil).

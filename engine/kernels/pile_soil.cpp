@@ -9,7 +9,6 @@
 #include <numbers>
 
 #include "kernels/bessel.h"
-#include "kernels/solvers.h"
 
 namespace eng {
 
@@ -21,7 +20,6 @@ constexpr float kHorizontalFloor = 0.3f;  // floor of the horizontal a'
 constexpr float kVerticalFloor = 0.05f;   // floor of the vertical a'
 constexpr float kVerticalBound = 0.1f;    // interpolation bound of the vertical a'
 constexpr float kNuLimit = 0.5f;          // Poisson's ratio threshold
-constexpr float kInnerFactor = 3.7699115f;  // horizontal inner-zone stiffness factor (1.2 pi)
 constexpr int kSeriesTerms = 100;         // power series of the two-zone values
 constexpr int kRotationDerivativeTerms = 20;
 // The rotational and torsional derivative sums stop after 20 terms.  Their
@@ -33,14 +31,20 @@ constexpr int kRotationDerivativeTerms = 20;
 // below kConverged of it; otherwise the zone is integrated (see below).
 constexpr double kTruncation = 1e-3;
 constexpr double kConverged = 1e-7;
+// The series reach the section's face at |y| = |g|, inside their radius of
+// convergence 1 (the zone's modulus would vanish at |y| = 1), and their 100
+// terms leave out about |g|^100/(1 - |g|) of the sum, however small the last
+// terms summed (the value of a soft face falls short: by 0.65 % at a shear
+// ratio of 0.1, 2e-5 at 0.2, whatever the zone's thickness).  Beyond
+// kSeriesReach of it the zone is integrated instead.
+constexpr double kSeriesReach = 1e-4;
+bool series_reach_the_face(double abs_g) {
+  return std::pow(abs_g, kSeriesTerms) <= kSeriesReach * (1.0 - abs_g);
+}
 // Largest ratio of a term of a two-zone series to its sum at which the
 // single-precision sum is used (loss about 5e-5 relative at most; 7e-4 at
 // 1e3).
 constexpr double kSeriesCancel = 100.0;
-
-// Poisson's ratio used for the horizontal two-zone value when the layer's
-// ratio is 0.5 or more (see below).
-constexpr float kTwoZoneNuCap = 0.4999f;
 
 const cfloat kOne(1.0f, 0.0f);
 
@@ -75,13 +79,13 @@ cfloat wave_arg(float a, const cfloat& sqrt_g1) { return cfloat(0.0f, a) / sqrt_
 // argument, and the rounding of its single-precision value would show.
 cdouble wave_arg_d(float a, float D) { return cdouble(0.0, a) / std::sqrt(cdouble(1.0, D)); }
 
-// Horizontal reaction at the dimensionless frequency ah (steps 1 to 3 of the
-// horizontal reaction); q receives the P-wave argument s/eta (nu < 0.5).
-cfloat horizontal(float ah, float nu, float eta, const cfloat& sqrt_g1, cfloat& q) {
+// Homogeneous horizontal reaction at the dimensionless frequency ah (steps 1
+// to 3 of the horizontal reaction).
+cfloat horizontal(float ah, float nu, float eta, const cfloat& sqrt_g1) {
   const cfloat s = wave_arg(ah, sqrt_g1);
   const float lead = -kPi * ah * ah;
   if (nu < kNuLimit) {
-    q = s / eta;
+    const cfloat q = s / eta;
     cfloat k0q, k1q, k0s, k1s;
     BESSEL_K0_K1(q, k0q, k1q);
     BESSEL_K0_K1(s, k0s, k1s);
@@ -100,7 +104,6 @@ cfloat horizontal(float ah, float nu, float eta, const cfloat& sqrt_g1, cfloat& 
     const cdouble md = qd * k0qd * k1sd + sd * k1qd * k0sd + qd * sd * k0qd * k0sd;
     return to_f(static_cast<double>(lead) * nd / md);
   }
-  q = s;  // not defined for nu >= 0.5; not used by the incompressible formula
   cfloat k0s, k1s;
   BESSEL_K0_K1(s, k0s, k1s);
   const cfloat sk0 = s * k0s;
@@ -109,19 +112,6 @@ cfloat horizontal(float ah, float nu, float eta, const cfloat& sqrt_g1, cfloat& 
   cdouble k0d, k1d;
   bessel_k01_scaled(sd, k0d, k1d);
   return to_f(static_cast<double>(lead) * (4.0 * k1d + sd * k0d) / (sd * k0d));
-}
-
-// The horizontal reaction in double (s = i·ah/sqrt(1 + iD), q = s/eta).
-cdouble horizontal_d(const cdouble& s, const cdouble& q, float nu, float ah) {
-  const double lead = -std::numbers::pi * static_cast<double>(ah) * static_cast<double>(ah);
-  cdouble k0s, k1s;
-  bessel_k01_scaled(s, k0s, k1s);
-  if (nu >= kNuLimit) return lead * (4.0 * k1s + s * k0s) / (s * k0s);
-  cdouble k0q, k1q;
-  bessel_k01_scaled(q, k0q, k1q);
-  const cdouble n = 4.0 * k1q * k1s + s * k1q * k0s + q * k0q * k1s;
-  const cdouble m = q * k0q * k1s + s * k1q * k0s + q * s * k0q * k0s;
-  return lead * n / m;
 }
 
 // z K0(z) / K1(z), formed as (z K0(z)) / K1(z).
@@ -138,10 +128,9 @@ cfloat z_k0_over_k1(const cfloat& z) {
 
 bool same_bits(const cfloat& a, const cfloat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Vertical reaction at the dimensionless frequency av (step 2); s receives its
-// wave argument.
-cfloat vertical(float av, const cfloat& g1, const cfloat& sqrt_g1, cfloat& s) {
-  s = wave_arg(av, sqrt_g1);
+// Homogeneous vertical reaction at the dimensionless frequency av (step 2).
+cfloat vertical(float av, const cfloat& g1, const cfloat& sqrt_g1) {
+  const cfloat s = wave_arg(av, sqrt_g1);
   cfloat k0, k1;
   BESSEL_K0_K1(s, k0, k1);
   const cfloat top = kTwoPi * g1 * s * k1;
@@ -150,96 +139,6 @@ cfloat vertical(float av, const cfloat& g1, const cfloat& sqrt_g1, cfloat& s) {
   cdouble k0d, k1d;
   bessel_k01_scaled(sd, k0d, k1d);
   return to_f(2.0 * std::numbers::pi * to_d(g1) * sd * k1d / k0d);
-}
-
-// Smallest |qa| (the P-wave argument at the face) at which the horizontal
-// two-zone value is solved in single precision.  Below it (a zone wide
-// against the wavelength's reciprocal: wide zones at low frequency) K0 and
-// K1 at the face grow like ln|qa| and 1/|qa| while I0, I1 stay near 1 and
-// 0, and T, U and V are differences of terms some 1/|qa|² times larger than
-// Z: the rounding costs about 1.5e-7/|qa|² relative (1.5e-3 at 0.01,
-// 0.1 at 0.001, up to 60 % in zones of 500 radii).
-constexpr float kSmallFaceArgument = 0.05f;
-// Largest |su/Su| (outer reaction over the two-zone value) at which the
-// single-precision value stands.
-constexpr float kResonanceGain = 5.0f;
-
-// Horizontal two-zone value: the inner annulus (r .. r + t, shear ratio sw,
-// damping Dw) in series with the outer reaction su of the layer.  Returns
-// false, computing nothing, where the single-precision series of I0, I1, K0
-// or K1 lose accuracy at one of the arguments (first_kind_series_holds,
-// second_kind_series_holds: beyond |z| = 14, and for smaller arguments
-// close to the imaginary axis, a lightly damped zone, where the terms of the
-// series cancel) or where |qa| < kSmallFaceArgument, and false when LEQT1C
-// finds the system singular (a zone
-// thinner than single precision can tell from r makes rows 3 and 4 repeat
-// rows 1 and 2).
-bool horizontal_two_zone(cfloat& result, const cfloat& su, const cfloat& q, float nu, float eta,
-                         float sw, const cfloat& g1, const cfloat& g1w, float rho) {
-  const cfloat qw = q / (std::sqrt(sw) * std::sqrt(g1w / g1));  // at r + t
-  const cfloat qa = rho * qw;                                   // at r
-  const cfloat sb = eta * qw;
-  const cfloat sa = eta * qa;
-  for (const cfloat& arg : {qa, sa, qw, sb})
-    if (!first_kind_series_holds(arg) || !second_kind_series_holds(arg)) return false;
-  if (!(std::abs(qa) >= kSmallFaceArgument)) return false;
-
-  const cfloat i0qa = BESSEL_I0(qa), i1qa = BESSEL_I1(qa);
-  cfloat k0qa, k1qa;
-  BESSEL_K0_K1(qa, k0qa, k1qa);
-  const cfloat i0sa = BESSEL_I0(sa), i1sa = BESSEL_I1(sa);
-  cfloat k0sa, k1sa;
-  BESSEL_K0_K1(sa, k0sa, k1sa);
-  const cfloat i0qw = BESSEL_I0(qw), i1qw = BESSEL_I1(qw);
-  cfloat k0qw, k1qw;
-  BESSEL_K0_K1(qw, k0qw, k1qw);
-  const cfloat i0sb = BESSEL_I0(sb), i1sb = BESSEL_I1(sb);
-  cfloat k0sb, k1sb;
-  BESSEL_K0_K1(sb, k0sb, k1sb);
-
-  cfloat a[16];
-  cfloat b[4] = {kOne, kOne, cfloat(0.0f, 0.0f), cfloat(0.0f, 0.0f)};
-  float wa[4];
-  auto A = [&a](int i, int j) -> cfloat& { return at(a, 4, i, j); };
-  A(1, 1) = qa * i0qa - i1qa;
-  A(1, 2) = -qa * k0qa - k1qa;
-  A(1, 3) = -i1sa;
-  A(1, 4) = -k1sa;
-  A(2, 1) = i1qa;
-  A(2, 2) = k1qa;
-  A(2, 3) = i1sa - sa * i0sa;
-  A(2, 4) = k1sa + sa * k0sa;
-  A(3, 1) = rho * i1qw - qa * i0qw;
-  A(3, 2) = rho * k1qw + qa * k0qw;
-  A(3, 3) = rho * i1sb;
-  A(3, 4) = rho * k1sb;
-  A(4, 1) = rho * i1qw;
-  A(4, 2) = rho * k1qw;
-  A(4, 3) = rho * i1sb - sa * i0sb;
-  A(4, 4) = rho * k1sb + sa * k0sb;
-  int ier = 0;
-  LEQT1C(a, 4, 4, b, 1, 4, 0, wa, ier);
-  if (ier != 0) return false;
-  const cfloat x1 = b[0], x2 = b[1], x3 = b[2], x4 = b[3];
-
-  const cfloat qa2 = qa * qa + 2.0f;
-  const cfloat sa2 = sa * sa + 2.0f;
-  const cfloat ti = x1 * (qa2 * i1qa - qa * i0qa) + x2 * (qa2 * k1qa + qa * k0qa) +
-                    x3 * (2.0f * i1sa - sa * i0sa) + x4 * (2.0f * k1sa + sa * k0sa);
-  const cfloat ui = x1 * (2.0f * i1qa - qa * i0qa) + x2 * (2.0f * k1qa + qa * k0qa) +
-                    x3 * (sa2 * i1sa - sa * i0sa) + x4 * (sa2 * k1sa + sa * k0sa);
-  const cfloat vi = x1 * (qa * i0qa - 2.0f * i1qa) - x2 * (2.0f * k1qa + qa * k0qa) -
-                    x3 * (2.0f * i1sa - sa * i0sa);
-  const cfloat zi = ui - eta * eta * ti - (vi - x4 * (2.0f * k1sa + sa * k0sa)) / (1.0f - 2.0f * nu);
-
-  const cfloat wi = kInnerFactor * sw * g1w * zi;
-  const cfloat value = su / (kOne + su / wi);
-  // Near a resonance of the annulus 1 + su/wi nearly vanishes and magnifies
-  // the rounding of wi by |su/value|: beyond kResonanceGain the value is
-  // solved again in double.
-  if (std::abs(value) * kResonanceGain < std::abs(su)) return false;
-  result = value;
-  return true;
 }
 
 // Quantities shared by the vertical, rotational and torsional two-zone values.
@@ -299,10 +198,11 @@ cfloat log_derivative(const cfloat* p, const cfloat& g, int last, bool& summable
   if (last < kSeriesTerms && (!finite(rest) || norm_d(rest) > kTruncation * kTruncation * norm_d(full))) {
     // The shorter sum is not right to kTruncation: the whole one, if it has
     // converged in its terms.
-    summable = s1_summable && finite(rest) && rest_tail <= kConverged * kConverged * norm_d(full);
+    summable = s1_summable && finite(rest) && rest_tail <= kConverged * kConverged * norm_d(full) &&
+               series_reach_the_face(std::abs(g));
     return full;
   }
-  summable = s1_summable && tail <= 1e-4 * norm_d(s2);
+  summable = s1_summable && tail <= 1e-4 * norm_d(s2) && series_reach_the_face(std::abs(g));
   return s2;
 }
 
@@ -401,10 +301,12 @@ cdouble log_derivative_d(const cdouble* p, const cdouble& g, int last, bool& sum
   const cdouble full = s2 + rest;
   const bool rest_finite = std::isfinite(rest.real()) && std::isfinite(rest.imag());
   if (last < kSeriesTerms && (!rest_finite || std::norm(rest) > kTruncation * kTruncation * std::norm(full))) {
-    summable = s1_summable && rest_finite && rest_tail <= kConverged * kConverged * std::norm(full);
+    summable = s1_summable && rest_finite && rest_tail <= kConverged * kConverged * std::norm(full) &&
+               series_reach_the_face(std::abs(g));
     return full;
   }
-  summable = s1_summable && tail <= 1e-4 * std::norm(s2) && std::isfinite(s2.real()) && std::isfinite(s2.imag());
+  summable = s1_summable && tail <= 1e-4 * std::norm(s2) && std::isfinite(s2.real()) && std::isfinite(s2.imag()) &&
+             series_reach_the_face(std::abs(g));
   return s2;
 }
 
@@ -497,21 +399,10 @@ cdouble rotation_series_d(const TwoZoneD& z, const cdouble& s0, bool torsion, bo
 //   (vertical_series_d, rotation_series_d), from K0, K1 in double; if that
 //   cannot be summed either, the zone is integrated as above.
 //
-// * Horizontal value.  The 20-term single-precision series of I0 and I1 lose
-//   their accuracy above |z| ~ 14 and overflow above ~ 18.5 (thick zones,
-//   soft zones, high frequencies); close to the imaginary axis (a lightly
-//   damped zone) their terms cancel, by e^(|z| - |Re z|), from much smaller
-//   arguments (first_kind_series_holds), and so do those of K0, K1 for
-//   |z| <= 9 (second_kind_series_holds).  When an argument lies where they
-//   lose accuracy, when LEQT1C finds the annulus system singular, or when
-//   the result is not finite, the guard solves the same 4 x 4 system in
-//   double with I0, I1 from Miller's backward recurrence (|z| <= 40) or
-//   their asymptotic expansion and K0, K1 from their ascending series
-//   (|z| <= 12) or asymptotic expansion, with the wave arguments and (where
-//   no low-frequency rule applies) the outer reaction formed in double.  So
-//   it does where the argument at the face is so small (a wide zone at low
-//   frequency) that the float system and its combinations T, U, V lose
-//   the value to rounding (kSmallFaceArgument).
+// * Horizontal value.  Solved in double precision throughout (see
+//   horizontal_two_zone below), with I0, I1 from Miller's backward
+//   recurrence (|z| <= 40) or their asymptotic expansion and K0, K1 from
+//   their ascending series (|z| <= 12) or asymptotic expansion, all scaled.
 //
 // * Homogeneous reactions.  Where the float series of K0, K1 lose accuracy
 //   at a wave argument (second_kind_series_holds) the reaction is formed
@@ -672,92 +563,174 @@ void bessel_k01_scaled(const cdouble& z, cdouble& k0, cdouble& k1) {
   k1 = f * s1;
 }
 
-// The horizontal two-zone value of horizontal_two_zone() in double precision.
-cdouble horizontal_two_zone_d(const cdouble& su, const cdouble& q, double nu, double eta, double sw,
-                              const cdouble& g1, const cdouble& g1w, double rho) {
-  const cdouble qw = q / (std::sqrt(sw) * std::sqrt(g1w / g1));
-  const cdouble qa = rho * qw;
-  const cdouble sb = eta * qw;
-  const cdouble sa = eta * qa;
-  cdouble i0qa, i1qa, k0qa, k1qa, i0sa, i1sa, k0sa, k1sa;
-  cdouble i0qw, i1qw, k0qw, k1qw, i0sb, i1sb, k0sb, k1sb;
-  bessel_i01_scaled(qa, i0qa, i1qa);
-  bessel_k01_scaled(qa, k0qa, k1qa);
-  bessel_i01_scaled(sa, i0sa, i1sa);
-  bessel_k01_scaled(sa, k0sa, k1sa);
-  bessel_i01_scaled(qw, i0qw, i1qw);
-  bessel_k01_scaled(qw, k0qw, k1qw);
-  bessel_i01_scaled(sb, i0sb, i1sb);
-  bessel_k01_scaled(sb, k0sb, k1sb);
-  // Each column of the system holds one function at an argument of the face
-  // (rows 1, 2: qa or sa) and at r + t (rows 3, 4: qw or sb).  Scaling a
-  // column by a constant only rescales its unknown, and T, U, V below use the
-  // unknowns with the same face values, so every value may carry its column's
-  // factor: exp(|Re z| - max) for I, exp(min - Re z) for K.  No factor
-  // exceeds 1.
-  auto scale_i = [](cdouble& i0f, cdouble& i1f, const cdouble& zf, cdouble& i0b, cdouble& i1b, const cdouble& zb) {
-    const double ef = std::fabs(zf.real()), eb = std::fabs(zb.real()), top = std::max(ef, eb);
-    const double ff = std::exp(ef - top), fb = std::exp(eb - top);
-    i0f *= ff;
-    i1f *= ff;
-    i0b *= fb;
-    i1b *= fb;
-  };
-  auto scale_k = [](cdouble& k0f, cdouble& k1f, const cdouble& zf, cdouble& k0b, cdouble& k1b, const cdouble& zb) {
-    const double low = std::min(zf.real(), zb.real());
-    const double ff = std::exp(low - zf.real()), fb = std::exp(low - zb.real());
-    k0f *= ff;
-    k1f *= ff;
-    k0b *= fb;
-    k1b *= fb;
-  };
-  scale_i(i0qa, i1qa, qa, i0qw, i1qw, qw);
-  scale_k(k0qa, k1qa, qa, k0qw, k1qw, qw);
-  scale_i(i0sa, i1sa, sa, i0sb, i1sb, sb);
-  scale_k(k0sa, k1sa, sa, k0sb, k1sb, sb);
+// ---------------------------------------------------------------------------
+// Horizontal two-zone reaction: the exact plane-strain solution.
+//
+// Lengths in radii of the section (x = radius/r), moduli over the layer's
+// real G.  The layer has the modulus mu = 1 + iD, the zone (1 <= x <=
+// lambda, lambda = 1 + t/r) mu_w = sw·(1 + iDw); both have the layer's
+// Poisson's ratio (eta² = 2(1 - nu)/(1 - 2nu)).  The section translates by 1
+// in x.  In each zone u = grad phi + curl(psi·e_z), phi = f(x)·cos(theta),
+// psi = g(x)·sin(theta), and f, g solve the modified Helmholtz equations of
+// the P and S waves, f'' + f'/x - (1/x² + k_p²)·f = 0 and the same for g with k_s:
+//   zone:   f = A·I1(q_w x) + B·K1(q_w x),   g = C·I1(s_w x) + D·K1(s_w x),
+//   layer:  f = E·K1(q x),                   g = F·K1(s x)   (waves that radiate),
+// s = i·a/sqrt(1 + iD), q = s/eta; s_w = i·a/sqrt(mu_w), q_w = s_w/eta; a the
+// dimensionless frequency of the section.  With u_r = U(x)·cos(theta) and
+// u_theta = W(x)·sin(theta), and stresses sigma_rr = Srr(x)·cos(theta),
+// sigma_rtheta = Srt(x)·sin(theta):
+//   U = f' + g/x,   W = -(f/x + g'),
+//   Srr = mu·((eta² - 2)·k_p²·f + 2·U'),   Srt = mu·(W' - (U + W)/x).
+// Six conditions fix A .. F: U(1) = 1, W(1) = -1 (the section's
+// translation) and U, W, Srr, Srt continuous at x = lambda.  The reaction
+// per unit length over G is Su = -pi·(Srr(1) - Srt(1)).
+//
+// Limits: with mu_w = mu (the zone is the layer), or lambda = 1, the zone's
+// solution is the layer's (A = C = 0, B = E, D = F) and Su is the
+// homogeneous closed form -pi·a²·N/M.  For nu >= 0.5 (eta infinite) the P
+// potential becomes harmonic, f = x or 1/x, with the pressure mu·s²·f in
+// place of mu·(eta² - 2)·k_p²·f: the incompressible closed form in the limit.
+//
+// In double precision: the static parts of the P and S potentials of each
+// kind are nearly alike at small arguments (I1 gives a rigid translation,
+// K1 a dipole, for both waves), so the system and the sums for Srr and Srt
+// cancel by about 1/|k|² (1e4 and more for nu near 0.5); and the zone
+// needs I1 and K1 beyond the range of the single-precision series (thick or
+// soft zones, high frequencies).  I and K come from the scaled functions of
+// the guarded routes above; each column of the system is one function at
+// x = 1 and x = lambda, and is scaled as a whole (exp(|Re z| - max) for I,
+// exp(min - Re z) for K), which only rescales its unknown.
 
-  cdouble a[4][5] = {
-      {qa * i0qa - i1qa, -qa * k0qa - k1qa, -i1sa, -k1sa, 1.0},
-      {i1qa, k1qa, i1sa - sa * i0sa, k1sa + sa * k0sa, 1.0},
-      {rho * i1qw - qa * i0qw, rho * k1qw + qa * k0qw, rho * i1sb, rho * k1sb, 0.0},
-      {rho * i1qw, rho * k1qw, rho * i1sb - sa * i0sb, rho * k1sb + sa * k0sb, 0.0},
+// U, W, Srr, Srt of one mode at x.
+struct ModeAt {
+  cdouble u, w, srr, srt;
+};
+
+// The mode of the potential Z1(k·x), Z = I (first_kind) or K, from the
+// scaled Z0, Z1 at k·x; lame_k2 = (eta² - 2)·k² for a P wave.
+ModeAt wave_mode(bool first_kind, bool p_wave, const cdouble& k, double x, const cdouble& z0, const cdouble& z1,
+                 const cdouble& lame_k2, const cdouble& mu) {
+  const cdouble zi = 1.0 / (k * x);
+  const cdouble d = first_kind ? z0 - z1 * zi : -z0 - z1 * zi;  // Z1'
+  const cdouble dd = z1 + (z1 * zi - d) * zi;                     // Z1'' = (1 + 1/z²)·Z1 - Z1'/z
+  const cdouble f = z1, fp = k * d, fpp = k * k * dd;
+  const double ix = 1.0 / x;
+  if (p_wave) return {fp, -f * ix, mu * (lame_k2 * f + 2.0 * fpp), mu * (2.0 * ix * (f * ix - fp))};
+  return {f * ix, -fp, mu * (2.0 * ix * (fp - f * ix)), mu * (fp * ix - f * ix * ix - fpp)};
+}
+
+// The incompressible P mode: f = x (first_kind) or 1/x, pressure mu·s²·f.
+ModeAt harmonic_mode(bool first_kind, double x, const cdouble& s2, const cdouble& mu) {
+  const double ix = 1.0 / x;
+  const double f = first_kind ? x : ix, fp = first_kind ? 1.0 : -ix * ix, fpp = first_kind ? 0.0 : 2.0 * ix * ix * ix;
+  return {fp, -f * ix, mu * (s2 * f + 2.0 * fpp), mu * (2.0 * ix * (f * ix - fp))};
+}
+
+// The exact horizontal two-zone reaction at the section's dimensionless
+// frequency a, for a zone of relative thickness tr = t/r.  Not finite only
+// where the system could not be solved (it is regular for every a > 0: the
+// layer radiates).
+cdouble horizontal_two_zone(double a, double nu, double D, double sw, double Dw, double tr) {
+  const double lambda = 1.0 + tr;
+  const cdouble mu(1.0, D), mu_w = sw * cdouble(1.0, Dw);
+  const cdouble s = cdouble(0.0, a) / std::sqrt(mu), s_w = cdouble(0.0, a) / std::sqrt(mu_w);
+  const bool compressible = nu < static_cast<double>(kNuLimit);
+  const double eta2 = compressible ? 2.0 * (1.0 - nu) / (1.0 - 2.0 * nu) : 0.0;
+  const double eta = std::sqrt(eta2);
+
+  // modes[j][0]: column j at x = 1, modes[j][1] at x = lambda (columns 4, 5: the layer, at lambda only).
+  ModeAt modes[6][2];
+  // A column of one kind of function at the face and at lambda, scaled as a whole.
+  auto zone_column = [&](bool first_kind, bool p_wave, const cdouble& k, const cdouble& lame_k2, ModeAt* out) {
+    const cdouble zf = k, zb = k * lambda;
+    cdouble f0, f1, b0, b1;
+    double ff, fb;
+    if (first_kind) {
+      bessel_i01_scaled(zf, f0, f1);
+      bessel_i01_scaled(zb, b0, b1);
+      const double ef = std::fabs(zf.real()), eb = std::fabs(zb.real()), top = std::max(ef, eb);
+      ff = std::exp(ef - top);
+      fb = std::exp(eb - top);
+    } else {
+      bessel_k01_scaled(zf, f0, f1);
+      bessel_k01_scaled(zb, b0, b1);
+      const double low = std::min(zf.real(), zb.real());
+      ff = std::exp(low - zf.real());
+      fb = std::exp(low - zb.real());
+    }
+    out[0] = wave_mode(first_kind, p_wave, k, 1.0, ff * f0, ff * f1, lame_k2, mu_w);
+    out[1] = wave_mode(first_kind, p_wave, k, lambda, fb * b0, fb * b1, lame_k2, mu_w);
   };
-  // Gauss-Jordan elimination with partial pivoting on row-scaled moduli.
-  double scale[4];
-  for (int i = 0; i < 4; ++i) {
+  auto layer_mode = [&](bool p_wave, const cdouble& k, const cdouble& lame_k2) {
+    cdouble k0, k1;
+    bessel_k01_scaled(k * lambda, k0, k1);
+    return wave_mode(false, p_wave, k, lambda, k0, k1, lame_k2, mu);
+  };
+  if (compressible) {
+    const cdouble q = s / eta, q_w = s_w / eta;
+    zone_column(true, true, q_w, (eta2 - 2.0) * q_w * q_w, modes[0]);
+    zone_column(false, true, q_w, (eta2 - 2.0) * q_w * q_w, modes[1]);
+    modes[4][1] = layer_mode(true, q, (eta2 - 2.0) * q * q);
+  } else {
+    for (int i = 0; i < 2; ++i) {
+      const double x = i == 0 ? 1.0 : lambda;
+      modes[0][i] = harmonic_mode(true, x, s_w * s_w, mu_w);
+      modes[1][i] = harmonic_mode(false, x, s_w * s_w, mu_w);
+    }
+    modes[4][1] = harmonic_mode(false, lambda, s * s, mu);
+  }
+  zone_column(true, false, s_w, 0.0, modes[2]);
+  zone_column(false, false, s_w, 0.0, modes[3]);
+  modes[5][1] = layer_mode(false, s, 0.0);
+
+  // Rows: U(1) = 1, W(1) = -1; U, W, Srr, Srt of the zone less those of the layer at lambda.
+  cdouble m[6][7];
+  for (int j = 0; j < 6; ++j) {
+    const bool zone = j < 4;
+    const ModeAt& face = modes[j][0];
+    const ModeAt& edge = modes[j][1];
+    const double sign = zone ? 1.0 : -1.0;
+    m[0][j] = zone ? face.u : 0.0;
+    m[1][j] = zone ? face.w : 0.0;
+    m[2][j] = sign * edge.u;
+    m[3][j] = sign * edge.w;
+    m[4][j] = sign * edge.srr;
+    m[5][j] = sign * edge.srt;
+  }
+  for (int i = 0; i < 6; ++i) m[i][6] = i == 0 ? 1.0 : i == 1 ? -1.0 : 0.0;
+  // Gaussian elimination with partial pivoting on row-scaled moduli.
+  double scale[6];
+  for (int i = 0; i < 6; ++i) {
     double big = 0.0;
-    for (int j = 0; j < 4; ++j) big = std::max(big, std::abs(a[i][j]));
+    for (int j = 0; j < 6; ++j) big = std::max(big, std::abs(m[i][j]));
     scale[i] = big > 0.0 ? 1.0 / big : 1.0;
   }
-  for (int c = 0; c < 4; ++c) {
+  for (int c = 0; c < 6; ++c) {
     int p = c;
-    for (int i = c + 1; i < 4; ++i)
-      if (std::abs(a[i][c]) * scale[i] > std::abs(a[p][c]) * scale[p]) p = i;
+    for (int i = c + 1; i < 6; ++i)
+      if (std::abs(m[i][c]) * scale[i] > std::abs(m[p][c]) * scale[p]) p = i;
     if (p != c) {
-      for (int j = 0; j < 5; ++j) std::swap(a[c][j], a[p][j]);
+      for (int j = 0; j < 7; ++j) std::swap(m[c][j], m[p][j]);
       std::swap(scale[c], scale[p]);
     }
-    if (a[c][c] == 0.0) return su;  // singular annulus system: keep the outer reaction
-    for (int i = 0; i < 4; ++i) {
-      if (i == c) continue;
-      const cdouble m = a[i][c] / a[c][c];
-      for (int j = c; j < 5; ++j) a[i][j] -= m * a[c][j];
+    if (m[c][c] == 0.0) return cdouble(std::numeric_limits<double>::quiet_NaN(), 0.0);
+    for (int i = c + 1; i < 6; ++i) {
+      const cdouble f = m[i][c] / m[c][c];
+      for (int j = c; j < 7; ++j) m[i][j] -= f * m[c][j];
     }
   }
-  cdouble x[4];
-  for (int i = 0; i < 4; ++i) x[i] = a[i][4] / a[i][i];
-
-  const cdouble qa2 = qa * qa + 2.0;
-  const cdouble sa2 = sa * sa + 2.0;
-  const cdouble ti = x[0] * (qa2 * i1qa - qa * i0qa) + x[1] * (qa2 * k1qa + qa * k0qa) +
-                     x[2] * (2.0 * i1sa - sa * i0sa) + x[3] * (2.0 * k1sa + sa * k0sa);
-  const cdouble ui = x[0] * (2.0 * i1qa - qa * i0qa) + x[1] * (2.0 * k1qa + qa * k0qa) +
-                     x[2] * (sa2 * i1sa - sa * i0sa) + x[3] * (sa2 * k1sa + sa * k0sa);
-  const cdouble vi = x[0] * (qa * i0qa - 2.0 * i1qa) - x[1] * (2.0 * k1qa + qa * k0qa) -
-                     x[2] * (2.0 * i1sa - sa * i0sa);
-  const cdouble zi = ui - eta * eta * ti - (vi - x[3] * (2.0 * k1sa + sa * k0sa)) / (1.0 - 2.0 * nu);
-  const cdouble wi = static_cast<double>(kInnerFactor) * sw * g1w * zi;
-  return su / (1.0 + su / wi);
+  cdouble x[6];
+  for (int i = 5; i >= 0; --i) {
+    cdouble v = m[i][6];
+    for (int j = i + 1; j < 6; ++j) v -= m[i][j] * x[j];
+    x[i] = v / m[i][i];
+  }
+  cdouble srr(0.0, 0.0), srt(0.0, 0.0);
+  for (int j = 0; j < 4; ++j) {
+    srr += x[j] * modes[j][0].srr;
+    srt += x[j] * modes[j][0].srt;
+  }
+  return -std::numbers::pi * (srr - srt);
 }
 
 enum class InnerMotion { Vertical, Rotation, Torsion };
@@ -1037,6 +1010,55 @@ cdouble inner_zone(InnerMotion motion, double tr, const cdouble& g2, const cdoub
   return -(p / g_face) / wv;
 }
 
+// The low-frequency and cut-off rules of the horizontal reaction, for a
+// reaction(a) at the dimensionless frequency a (the homogeneous formula at
+// a', or the two-zone solution at the section's a0): below the shear
+// cut-off the real part at a (at least 0.3) with material damping only,
+// D·Re reaction(0.3); otherwise, below 0.3, the real part at 0.3 and an
+// imaginary part that goes over linearly from Im reaction(0.3) to Re·D as a
+// goes to 0.
+template <class Reaction>
+cfloat horizontal_rules(const Reaction& reaction, float a, bool cut_off, float D) {
+  const bool low = a < kHorizontalFloor;
+  cfloat s = reaction(low ? kHorizontalFloor : a);
+  if (cut_off) {
+    const float kept = s.real();
+    s = reaction(kHorizontalFloor);
+    return cfloat(kept, D * s.real());
+  }
+  if (low) {
+    const float f = a / kHorizontalFloor;
+    s = cfloat(s.real(), s.real() * D * (1.0f - f) + f * s.imag());
+  }
+  return s;
+}
+
+// The rules of the vertical reaction, for a reaction(a) as above: a taken
+// as at least 0.05; below a0 = 0.3 the imaginary part scaled by a0/0.3;
+// below the compression cut-off material damping only, D·Re reaction(0.05);
+// otherwise, below a = 0.1, the imaginary part goes over linearly from its
+// value at the bound (scaled as above, with a0_bound the a0 there) to
+// material damping, D times the real part at 0.05.
+template <class Reaction>
+cfloat vertical_rules(const Reaction& reaction, float a, float a0, bool cut_off, float D, float a0_bound) {
+  cfloat s = reaction(a >= kVerticalFloor ? a : kVerticalFloor);
+  if (a0 < kHorizontalFloor) s.imag(s.imag() * a0 / kHorizontalFloor);
+  if (cut_off) {
+    s.imag(D * reaction(kVerticalFloor).real());
+  } else if (a < kVerticalBound) {
+    // From material damping at 0 up to the value the rule above gives at the
+    // bound itself, a0/0.3 reduction included, so that the damping does not
+    // step there.
+    float re0 = s.real();
+    if (a > kVerticalFloor) re0 = reaction(kVerticalFloor).real();
+    float im_bound = reaction(kVerticalBound).imag();
+    if (a0_bound < kHorizontalFloor) im_bound = im_bound * a0_bound / kHorizontalFloor;
+    const float f = a / kVerticalBound;
+    s.imag(re0 * D * (1.0f - f) + f * im_bound);
+  }
+  return s;
+}
+
 }  // namespace
 
 void PILE_SOIL_IMPEDANCE(const float& a0, const float& nu, const float& D,
@@ -1052,54 +1074,22 @@ void PILE_SOIL_IMPEDANCE(const float& a0, const float& nu, const float& D,
   const float t = weak_t;
   const float big_r = r + t;
   const float ap = a0 * (big_r / r);  // a' (exactly a0 when t = 0)
-  const bool h_low = ap < kHorizontalFloor;
-  const float ah = h_low ? kHorizontalFloor : ap;
   float eta = 0.0f;
   if (nu < kNuLimit) eta = std::sqrt(2.0f * (1.0f - nu) / (1.0f - 2.0f * nu));
 
   const cfloat g1(1.0f, D);  // 1 + iD
   const cfloat sqrt_g1 = std::sqrt(g1);
+  // Below a cut-off a layer radiates nothing, whichever layer of the
+  // profile it is: the flags are the profile's and are left as they came,
+  // so a layer cut into elements gives what it gives whole.
+  const bool h_cut_off = hflag > 0;
+  const bool v_cut_off = vflag > 0;
 
-  // Horizontal reaction.
-  cfloat q;  // P-wave argument of the last evaluation (used by the two-zone value)
-  float ah_last = ah;
-  // Below the shear cut-off a layer radiates nothing, whichever layer of the
-  // profile it is: the flag is the profile's and is left as it came, so a
-  // layer cut into elements gives what it gives whole.
-  const bool cut_off = hflag > 0;
-  const bool outer_plain = !cut_off && !h_low;  // Su as computed by its formula
-  Su = horizontal(ah, nu, eta, sqrt_g1, q);
-  if (cut_off) {
-    const float kept = Su.real();
-    ah_last = kHorizontalFloor;
-    Su = horizontal(kHorizontalFloor, nu, eta, sqrt_g1, q);
-    Su = cfloat(kept, D * Su.real());
-  } else if (h_low) {
-    const float f = ap / kHorizontalFloor;
-    Su = cfloat(Su.real(), Su.real() * D * (1.0f - f) + f * Su.imag());
-  }
-
-  // Vertical reaction.
-  const float av = ap >= kVerticalFloor ? ap : kVerticalFloor;
-  cfloat sv;
-  Sw = vertical(av, g1, sqrt_g1, sv);
-  if (a0 < kHorizontalFloor) Sw.imag(Sw.imag() * a0 / kHorizontalFloor);
-  if (vflag > 0) {
-    cfloat s;
-    Sw.imag(D * vertical(kVerticalFloor, g1, sqrt_g1, s).real());
-  } else if (ap < kVerticalBound) {
-    // From material damping at 0 up to the value the rule above gives at the
-    // bound itself, a0/0.3 reduction included, so that the damping does not
-    // step there (a0 at the bound: a' = 0.1 scaled back by r/(r + t)).
-    cfloat s;
-    float re0 = Sw.real();
-    if (ap > kVerticalFloor) re0 = vertical(kVerticalFloor, g1, sqrt_g1, s).real();
-    float im_bound = vertical(kVerticalBound, g1, sqrt_g1, s).imag();
-    const float a0_bound = kVerticalBound * (r / big_r);
-    if (a0_bound < kHorizontalFloor) im_bound = im_bound * a0_bound / kHorizontalFloor;
-    const float f = ap / kVerticalBound;
-    Sw.imag(re0 * D * (1.0f - f) + f * im_bound);
-  }
+  // Homogeneous reactions (a negative thickness, which has no meaning, keeps
+  // the translational ones at a').
+  Su = horizontal_rules([&](float a) { return horizontal(a, nu, eta, sqrt_g1); }, ap, h_cut_off, D);
+  auto vertical_at = [&](float a) { return vertical(a, g1, sqrt_g1); };
+  Sw = vertical_rules(vertical_at, ap, a0, v_cut_off, D, kVerticalBound * (r / big_r));
 
   // Rotational and torsional reactions (no frequency floor).
   const cfloat ia0(0.0f, a0);
@@ -1130,102 +1120,106 @@ void PILE_SOIL_IMPEDANCE(const float& a0, const float& nu, const float& D,
     return;
   }
   const cfloat g1w(1.0f, weak_D);  // 1 + iDw
-  const float rho = r / big_r;
-
-  // The guards work with t/r in double, so that a zone thinner than float's
-  // resolution of r + t is still seen.
-  const double tr = static_cast<double>(t) / static_cast<double>(r);
-  const cfloat su_outer = Su;
-  cfloat q_zone = q;
-  float nu_zone = nu, eta_zone = eta;
-  if (nu >= kNuLimit) {
-    // Incompressible layer (our choice): eta, q and the factor
-    // 1/(1 - 2nu) are not defined at nu = 0.5.  The annulus is taken with the
-    // general formula at nu = 0.4999 (eta = 70.7), the limit of the general
-    // two-zone value as nu -> 0.5 to within about 2 %, with q formed from the
-    // same dimensionless frequency as the outer (incompressible) reaction.
-    nu_zone = kTwoZoneNuCap;
-    eta_zone = std::sqrt(2.0f * (1.0f - kTwoZoneNuCap) / (1.0f - 2.0f * kTwoZoneNuCap));
-    q_zone = wave_arg(ah_last, sqrt_g1) / eta_zone;
-  }
-  if (!horizontal_two_zone(Su, su_outer, q_zone, nu_zone, eta_zone, sw, g1, g1w, rho) || !finite(Su)) {
-    const double nud = nu_zone;
-    const double eta_d = std::sqrt(2.0 * (1.0 - nud) / (1.0 - 2.0 * nud));
-    // The outer reaction in double too where no low-frequency rule has
-    // changed it and its K0, K1 come from their series (the two-term
-    // asymptotic form beyond |z| = 9 is kept): near a resonance of the
-    // annulus 1 + Su/Wi nearly vanishes and the rounding of a
-    // single-precision Su would show.
-    const cdouble qd = wave_arg_d(ah_last, D) / eta_d;
-    const cdouble su_d = outer_plain && ah_last <= 9.0f ? horizontal_d(wave_arg_d(ah_last, D), qd, nu, ah_last)
-                                                        : to_d(su_outer);
-    Su = to_f(horizontal_two_zone_d(su_d, qd, nud, eta_d, sw, to_d(g1),
-                                    to_d(g1w), 1.0 / (1.0 + tr)));
-  }
-
-  TwoZone z;
-  z.lambda = big_r / r;
-  const cfloat c = g1w / g1;
-  z.g = std::sqrt(kOne - sw * c);
-  z.beta = z.g / (z.lambda - 1.0f);
-  z.big_b = z.lambda * z.beta;
-
   // For the guards: g² = 1 - sw·c and the inner zone's modulus sw·(1 + iDw).
   const cdouble g2 = 1.0 - static_cast<double>(sw) * (to_d(g1w) / to_d(g1));
   const cdouble gw = static_cast<double>(sw) * to_d(g1w);
-  TwoZoneD zd;
-  zd.lambda = 1.0 + tr;
-  zd.g = std::sqrt(g2);
-  zd.beta = zd.g / tr;
-  zd.big_b = zd.lambda * zd.beta;
+  const cfloat c = g1w / g1;
+  const cfloat g = std::sqrt(kOne - sw * c);
+
+  // A zone of thickness t around a section of radius rs: the shared
+  // quantities of the series, in single precision and (for the guards, with
+  // t/rs in double, so that a zone thinner than float's resolution of
+  // rs + t is still seen) in double.
+  struct Zone {
+    TwoZone z;
+    TwoZoneD zd;
+    double tr;
+  };
+  auto zone_of = [&](float rs) {
+    Zone zone;
+    zone.z.lambda = (rs + t) / rs;
+    zone.z.g = g;
+    zone.z.beta = g / (zone.z.lambda - 1.0f);
+    zone.z.big_b = zone.z.lambda * zone.z.beta;
+    zone.tr = static_cast<double>(t) / static_cast<double>(rs);
+    zone.zd.lambda = 1.0 + zone.tr;
+    zone.zd.g = std::sqrt(g2);
+    zone.zd.beta = zone.zd.g / zone.tr;
+    zone.zd.big_b = zone.zd.lambda * zone.zd.beta;
+    return zone;
+  };
+  const Zone zr = zone_of(r);
 
   if (t > 0.0f) {
-    bool summable = false, precise = false;
-    Sw = vertical_two_zone(z, sv, sw, g1w, summable, precise);
-    if (summable && !precise) {
-      // Cancellation in the terms: the same series in double.
-      bool ok = false;
-      const cfloat v = to_f(2.0 * std::numbers::pi * gw * vertical_series_d(zd, wave_arg_d(av, D), ok));
-      if (ok && finite(v)) Sw = v;
-      summable = ok;
-    }
-    if (!summable || !finite(Sw)) {
-      // Outer solution K0(u·x), u = sv/lambda, at x = lambda.
-      const cdouble svd = wave_arg_d(av, D);
-      const cdouble u = svd / (1.0 + tr);
-      cdouble k0, k1;  // scaled: only their ratio counts
-      bessel_k01_scaled(svd, k0, k1);
-      Sw = to_f(2.0 * std::numbers::pi * gw * inner_zone(InnerMotion::Vertical, tr, g2, u, k0, -u * k1));
-    }
-    if (a0 < kHorizontalFloor) Sw.imag(Sw.imag() * a0 / kHorizontalFloor);
+    // Horizontal and vertical two-zone reactions, as functions of the
+    // section's dimensionless frequency, under the rules of the homogeneous
+    // reactions taken at a0: a zone of the layer's own soil, or one that
+    // vanishes, gives the homogeneous reactions at every frequency, and as
+    // a0 -> 0 the soil beyond the zone, whose compliance grows without
+    // bound, sets the damping: the layer's material damping D.
+    Su = horizontal_rules(
+        [&](float a) {
+          const cdouble v = horizontal_two_zone(a, nu, D, sw, weak_D, zr.tr);
+          return std::isfinite(v.real()) && std::isfinite(v.imag()) ? to_f(v) : horizontal(a, nu, eta, sqrt_g1);
+        },
+        a0, h_cut_off, D);
+    // The vertical value's series and integration start from the outer
+    // solution K0 at r + t, at the dimensionless frequency a·(r + t)/r.
+    auto vertical_zone = [&](float a) {
+      const float av = a * (big_r / r);
+      bool summable = false, precise = false;
+      cfloat value = vertical_two_zone(zr.z, wave_arg(av, sqrt_g1), sw, g1w, summable, precise);
+      if (summable && !precise) {
+        // Cancellation in the terms: the same series in double.
+        bool ok = false;
+        const cfloat v = to_f(2.0 * std::numbers::pi * gw * vertical_series_d(zr.zd, wave_arg_d(av, D), ok));
+        if (ok && finite(v)) value = v;
+        summable = ok;
+      }
+      if (!summable || !finite(value)) {
+        // Outer solution K0(u·x), u = sv/lambda, at x = lambda.
+        const cdouble svd = wave_arg_d(av, D);
+        const cdouble u = svd / zr.zd.lambda;
+        cdouble k0, k1;  // scaled: only their ratio counts
+        bessel_k01_scaled(svd, k0, k1);
+        value = to_f(2.0 * std::numbers::pi * gw * inner_zone(InnerMotion::Vertical, zr.tr, g2, u, k0, -u * k1));
+      }
+      return value;
+    };
+    Sw = vertical_rules(vertical_zone, a0, a0, v_cut_off, D, kVerticalBound);
   }
 
-  const cfloat s0 = wave_arg(a0, sqrt_g1);
-  bool rot_ok = false, tor_ok = false, rot_precise = false, tor_precise = false;
-  const cfloat rot = rotation_series(z, s0, false, rot_ok, rot_precise);
-  Srx = Sry = kPi * sw * g1w * rot;
-  const cfloat tor = rotation_series(z, s0, true, tor_ok, tor_precise);
-  St = kTwoPi * sw * g1w * (tor + 1.0f);
-  if (rot_ok && !rot_precise) {
-    const cfloat v = to_f(std::numbers::pi * gw * rotation_series_d(zd, wave_arg_d(a0, D), false, rot_ok));
-    if (rot_ok) Srx = Sry = v;
-  }
-  if (tor_ok && !tor_precise) {
-    const cfloat v = to_f(2.0 * std::numbers::pi * gw * (rotation_series_d(zd, wave_arg_d(a0, D), true, tor_ok) + 1.0));
-    if (tor_ok) St = v;
-  }
-  rot_ok = rot_ok && finite(Srx);
-  tor_ok = tor_ok && finite(St);
-  if (!rot_ok || !tor_ok) {
-    // Outer solution K1(s0·x) at x = lambda: W = K1(sR), W' = -s0·K0(sR) - K1(sR)/lambda.
-    const cdouble s0d = wave_arg_d(a0, D);
-    const cdouble sr = (1.0 + tr) * s0d;
-    cdouble k0, k1;  // scaled: only their ratio counts
-    bessel_k01_scaled(sr, k0, k1);
-    const cdouble dw = -s0d * k0 - k1 / (1.0 + tr);
-    if (!rot_ok) Srx = Sry = to_f(std::numbers::pi * gw * inner_zone(InnerMotion::Rotation, tr, g2, s0d, k1, dw));
-    if (!tor_ok) St = to_f(2.0 * std::numbers::pi * gw * (inner_zone(InnerMotion::Torsion, tr, g2, s0d, k1, dw) + 1.0));
-  }
+  // Rotational or torsional two-zone value of a zone around the radius rs
+  // (rx, ry or rt: the homogeneous reactions use them too), at the
+  // dimensionless frequency a0·rs/r.
+  auto rotation_zone = [&](float rs, bool torsion) {
+    const Zone zone = rs == r ? zr : zone_of(rs);
+    const float as = a0 * (rs / r);
+    const cfloat s0 = wave_arg(as, sqrt_g1);
+    const double factor = torsion ? 2.0 * std::numbers::pi : std::numbers::pi;
+    bool ok = false, precise = false;
+    const cfloat series = rotation_series(zone.z, s0, torsion, ok, precise);
+    cfloat value = torsion ? kTwoPi * sw * g1w * (series + 1.0f) : kPi * sw * g1w * series;
+    if (ok && !precise) {
+      const cdouble v = rotation_series_d(zone.zd, wave_arg_d(as, D), torsion, ok);
+      if (ok) value = to_f(factor * gw * (torsion ? v + 1.0 : v));
+    }
+    if (!ok || !finite(value)) {
+      // Outer solution K1(s0·x) at x = lambda: W = K1(sR), W' = -s0·K0(sR) - K1(sR)/lambda.
+      const cdouble s0d = wave_arg_d(as, D);
+      const cdouble sr = zone.zd.lambda * s0d;
+      cdouble k0, k1;  // scaled: only their ratio counts
+      bessel_k01_scaled(sr, k0, k1);
+      const cdouble dw = -s0d * k0 - k1 / zone.zd.lambda;
+      const cdouble v =
+          inner_zone(torsion ? InnerMotion::Torsion : InnerMotion::Rotation, zone.tr, g2, s0d, k1, dw);
+      value = to_f(factor * gw * (torsion ? v + 1.0 : v));
+    }
+    return value;
+  };
+  Srx = rotation_zone(rx, false);
+  Sry = ry == rx ? Srx : rotation_zone(ry, false);
+  St = rotation_zone(rt, true);
 }
 
 }  // namespace eng

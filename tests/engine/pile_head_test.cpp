@@ -310,6 +310,59 @@ TEST(PileHeadImpedance, ShortElementsStiffAgainstTheSoilKeepTheHeadTerms) {
   }
 }
 
+// A shaft element of 0.05 m and radius 2 (a MULTILAYER shaft of one
+// element) ever stiffer: its axial and torsion chains tend to the rigid
+// body on the same springs, the side soil over the element and the tip,
+// less the element's own inertia:
+//   vertical  G_b·r·kv + G·Sw·L - omega²·m·L,
+//   torsion   G_b·r³·kt + r²·G·St·L - omega²·mu_J·L.
+// The elastic part of the difference is about |head term|/(E·A/L) (1e-5 at
+// E = 3E8 kPa).  Single precision kept none of it: its chains cancel at
+// about 1e-7 of E·A/L, and the vertical term read 9.01E5 against 9.09E5 at
+// 3E8, 2^20 at 3E10 and exactly 0 from 3E11.
+TEST(PileHeadImpedance, StiffShortElementTendsToTheRigidBody) {
+  for (const float omega : {5.0f, 100.0f}) {
+    for (const float E : {3e8f, 3e9f, 3e10f, 3e11f, 3e12f}) {
+      SCOPED_TRACE(::testing::Message() << "omega " << omega << " E " << E);
+      Pile p;
+      p.profile = -1;
+      p.c = 1;
+      p.E = E;
+      p.kappa = 1.1f;
+      p.Dp = 0.02f;
+      p.omega = omega;
+      p.split(1, 0.05f);
+      p.r[0] = 2.0f;
+      p.A[0] = 12.5664f;
+      p.I[0] = 12.5664f;
+      p.J[0] = 25.1327f;
+      p.Vs[0] = 200.0f;
+      p.Vsb = 200.0f;
+      p.gb = 18.0f;
+      p.nub = 0.35f;
+      p.run();
+      // The rigid body, in double from the same springs.
+      const float r = 2.0f, a0 = omega * r / 200.0f, nu = 0.35f, D = 0.05f, one = 1.0f, zero = 0.0f;
+      cfloat Su, Sw, Srx, Sry, St, kh, kv, krx, kry, kt;
+      int hf = 0;
+      const int vf = 0;
+      eng::PILE_SOIL_IMPEDANCE(a0, nu, D, one, nu, D, zero, r, r, r, r, Su, Sw, Srx, Sry, St, hf, vf);
+      eng::FOOTING_IMPEDANCE(a0, nu, D, r, r, r, r, kh, kv, krx, kry, kt);
+      using cd = std::complex<double>;
+      const double G = 200.0 * 200.0 * 18.0 / 9.8, L = 0.05, w2 = double(omega) * omega;
+      const double m = 24.0 * 12.5664 / 9.8, muj = 24.0 * 25.1327 / 9.8;
+      const cd vertical = G * r * cd(kv) + G * cd(Sw) * L - w2 * m * L;
+      const cd torsion = G * r * r * r * cd(kt) + r * r * G * cd(St) * L - w2 * muj * L;
+      const double elastic_v = std::abs(vertical) / (E * 12.5664 / L);
+      const double elastic_t = std::abs(torsion) / (E / 2.4 * 25.1327 / L);
+      EXPECT_LT(std::abs(cd(p.H[0]) - vertical) / std::abs(vertical), 3.0 * elastic_v + 2e-6);
+      EXPECT_LT(std::abs(cd(p.H[1]) - torsion) / std::abs(torsion), 3.0 * elastic_t + 2e-6);
+      EXPECT_GT(p.H[0].real(), 0.0f);
+      EXPECT_GT(p.H[1].real(), 0.0f);
+    }
+  }
+}
+
 // A long pile in one soil: the head does not feel the tip; the head terms
 // follow the element terms with the soil's own springs.
 TEST(PileHeadImpedance, LongPileHeadIsTheWinklerBeam) {

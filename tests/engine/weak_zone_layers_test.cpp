@@ -2,10 +2,10 @@
 // damped weak zones many radii wide, against a reference computed here in
 // extended precision from the same mathematics:
 // - the soil reactions per unit length of each layer from the formulas of the
-//   pile-soil kernel (the horizontal two-zone value from its 4 x 4 annulus
-//   system, the vertical, rotational and torsional two-zone values from an
-//   integration of the zone's equations), with the kernel's frequency floors
-//   (pile_soil_reference.h);
+//   pile-soil kernel (the horizontal two-zone value the exact plane-strain
+//   solution of the zone and the layer, the vertical, rotational and
+//   torsional two-zone values from an integration of the zone's equations),
+//   with the kernel's low-frequency rules (pile_soil_reference.h);
 // - the pile head from the element equations of a bar in axial motion, a bar
 //   in torsion and a beam on distributed springs, chained over the two
 //   elements and solved densely (pile_head_reference.h); the tip is free
@@ -115,30 +115,27 @@ real decimal(float v) {
 enum class Inputs { AsHeld, Decimal };
 
 // The element of `l` at omega with its reference reactions: a0 = omega·r/Vs,
-// t/r the thickness ratio, a' = a0·(1 + t/r), with the floors of a' (0.3
-// horizontal, 0.05 vertical) and the scaling of Im Sw below a0 = 0.3 of the
-// kernel.  `no_radiation`: the frequency is below the profile's shear
-// cut-off, where the layer's outer horizontal reaction keeps only material
-// damping (Im = D·Re at a' = 0.3, the annulus taken at 0.3).
-pile_ref::HeadElement element(const Layer& l, real omega, Inputs in, bool no_radiation = false) {
+// t/r the thickness ratio, the two-zone translations under the low-frequency
+// rules of the kernel at a0.  `no_radiation`: the frequency is below the
+// profile's shear cut-off, where the horizontal reaction keeps only material
+// damping (Im = D·Re at 0.3); `no_vertical_radiation`: below the
+// compression cut-off, the same for the vertical one (Im = D·Re at 0.05).
+pile_ref::HeadElement element(const Layer& l, real omega, Inputs in, bool no_radiation = false,
+                              bool no_vertical_radiation = false) {
   auto v = [in](float x) { return in == Inputs::Decimal ? decimal(x) : static_cast<real>(x); };
   const real r = v(kR), vs = v(l.vs), nu = v(l.nu), D = v(l.D), sw = v(l.sw), Dw = v(l.Dw);
   const real a0 = omega * r / vs;
   const real tr = v(l.t_ratio);
-  const real ap = a0 * (1.0L + tr);
-  cld q;
-  cld su = pile_ref::su_homogeneous(std::max(ap, 0.3L), nu, D, &q);
-  if (no_radiation) {
-    su = cld(su.real(), D * pile_ref::su_homogeneous(0.3L, nu, D, &q).real());
-  } else if (ap < 0.3L) {
-    const real f = ap / 0.3L;
-    su.imag(su.real() * D * (1.0L - f) + f * su.imag());
-  }
   pile_ref::HeadElement e{v(l.L), r, kA, kI, kJ, vs * vs * v(l.gamma) / 9.8L, {}, {}, {}, {}};
-  e.Su = pile_ref::su_two_zone(su, q, nu, sw, D, Dw, 1.0L / (1.0L + tr));
+  // The translations: the two-zone solutions at the section's a0 under the
+  // homogeneous reactions' low-frequency rules (the vertical value's
+  // integration takes the frequency at r + t).
+  e.Su = pile_ref::horizontal_rules([&](real a) { return pile_ref::su_two_zone(a, nu, D, sw, Dw, tr); }, a0, D,
+                                    no_radiation);
   constexpr int kSteps = 20000;
-  e.Sw = pile_ref::integrated_two_zone(0, std::max(ap, 0.05L), D, sw, Dw, tr, kSteps);
-  if (a0 < 0.3L) e.Sw.imag(e.Sw.imag() * a0 / 0.3L);
+  e.Sw = pile_ref::vertical_rules(
+      [&](real a) { return pile_ref::integrated_two_zone(0, a * (1.0L + tr), D, sw, Dw, tr, kSteps); }, a0, D,
+      no_vertical_radiation);
   e.Srx = pile_ref::integrated_two_zone(1, a0, D, sw, Dw, tr, kSteps);
   e.St = pile_ref::integrated_two_zone(2, a0, D, sw, Dw, tr, kSteps);
   return e;
@@ -155,7 +152,7 @@ pile_ref::HeadElement element(const Layer& l, real omega, Inputs in, bool no_rad
 pile_ref::HeadTermsL head(const std::vector<Layer>& layers, real omega, Inputs in = Inputs::AsHeld,
                           const Tip& tip = {}) {
   pile_ref::TipSprings springs{};
-  bool below_shear_cutoff = false;
+  bool below_shear_cutoff = false, below_compression_cutoff = false;
   if (tip.end_bearing) {
     // The cut-offs of the profile over the pile's length.
     float ht = 0.0f, sv = 0.0f, sn = 0.0f;
@@ -172,6 +169,7 @@ pile_ref::HeadTermsL head(const std::vector<Layer>& layers, real omega, Inputs i
     }
     const float w = static_cast<float>(omega), a0 = w * kR / tip.vs;
     below_shear_cutoff = w <= ws;
+    below_compression_cutoff = w <= wp;
     eng::cfloat kh, kv, krx, kry, kt;
     eng::FOOTING_IMPEDANCE(a0, tip.nu, tip.D, kR, kR, kR, kR, kh, kv, krx, kry, kt);
     if (w <= wp) {
@@ -186,7 +184,7 @@ pile_ref::HeadTermsL head(const std::vector<Layer>& layers, real omega, Inputs i
     springs = {Gb * r * c(kv), Gb * r * r * r * c(kt), Gb * r * c(kh), Gb * r * r * r * c(krx)};
   }
   std::vector<pile_ref::HeadElement> el;
-  for (const Layer& l : layers) el.push_back(element(l, omega, in, below_shear_cutoff));
+  for (const Layer& l : layers) el.push_back(element(l, omega, in, below_shear_cutoff, below_compression_cutoff));
   return pile_ref::head_impedance(el, kBody, omega, springs);
 }
 

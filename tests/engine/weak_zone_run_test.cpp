@@ -105,20 +105,14 @@ Head head(real omega, const Soil& s) {
   const real G = kVs * kVs * kGamma / kGrav;
   const real a0 = omega * kR / kVs;
   const real t = s.t_ratio;  // weak thickness over the radius
-  const float apf = static_cast<float>(a0) * ((1.0f + s.t_ratio) / 1.0f);
-  const real ap = apf;
-  // The horizontal frequency floor 0.3: the outer reaction at 0.3, its
-  // imaginary part interpolated down to material damping.
-  cld q;
-  cld su_outer = pile_ref::su_homogeneous(std::max(ap, 0.3L), kNu, s.D, &q);
-  if (ap < 0.3L) {
-    const real f = static_cast<real>(apf / 0.3f);
-    su_outer.imag(su_outer.real() * s.D * (1.0L - f) + f * su_outer.imag());
-  }
-  const cld su = pile_ref::su_two_zone(su_outer, q, kNu, s.sw, s.D, s.Dw, 1.0L / (1.0L + t));
+  // The translations: the two-zone solutions at the section's a0 under the
+  // homogeneous reactions' low-frequency rules (the vertical value's
+  // integration takes the frequency at r + t).
+  const cld su = pile_ref::horizontal_rules(
+      [&](real a) { return pile_ref::su_two_zone(a, kNu, s.D, s.sw, s.Dw, t); }, a0, s.D);
   const int n = 40000;
-  cld sw = pile_ref::integrated_two_zone(0, ap, s.D, s.sw, s.Dw, t, n);
-  if (a0 < 0.3L) sw.imag(sw.imag() * static_cast<real>(static_cast<float>(a0)) / 0.3L);
+  const cld sw = pile_ref::vertical_rules(
+      [&](real a) { return pile_ref::integrated_two_zone(0, a * (1.0L + t), s.D, s.sw, s.Dw, t, n); }, a0, s.D);
   const cld srx = pile_ref::integrated_two_zone(1, a0, s.D, s.sw, s.Dw, t, n);
   const cld st = pile_ref::integrated_two_zone(2, a0, s.D, s.sw, s.Dw, t, n);
 
@@ -194,8 +188,7 @@ void compare(const EngineRun& run, int piles, double spacing, const Soil& s, dou
 }
 
 // One pile in a lightly damped weak zone 20 radii thick: the horizontal
-// two-zone value at nearly imaginary arguments of the I and K series (and,
-// at the lowest frequency, a small argument at the face), the vertical,
+// two-zone value at nearly imaginary arguments of I and K, the vertical,
 // rotational and torsional values integrated.
 TEST(WeakZoneRun, SinglePileInALightlyDampedWideZone) {
   const Soil s{0.005f, 0.5f, 0.005f, 20.0f};
@@ -213,11 +206,10 @@ TEST(WeakZoneRun, PilePairAtHighFrequency) {
 }
 
 // One pile in a lightly damped weak zone 100 radii thick at the lowest
-// frequencies (a0 = 0.0025 .. 0.025): the argument of the horizontal
-// two-zone value at the face falls to 1e-3, where the single-precision
-// 4 x 4 system and its combinations lose the value (the torsion of a pile
-// group gathers these lateral terms times the squared distances of the
-// piles).
+// frequencies (a0 = 0.0025 .. 0.025): the translations under their
+// low-frequency rules, the zone's values at the floors (the torsion of a
+// pile group gathers these lateral terms times the squared distances of
+// the piles).
 TEST(WeakZoneRun, SinglePileInAZoneOf100RadiiAtLowFrequency) {
   for (float sw : {0.5f, 0.9f}) {
     const Soil s{0.005f, sw, 0.005f, 100.0f};

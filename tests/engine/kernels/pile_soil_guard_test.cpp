@@ -6,10 +6,10 @@
 // References are independent of the kernel's code: the two-zone vertical,
 // rotational and torsional values are summed in extended precision from power
 // series in the scaled variable (lambda - x)/(lambda - 1), which have no
-// 1/beta in them and are summed to convergence; the horizontal value is
-// rebuilt in extended precision with I and K from their integral
-// representations.  The homogeneous reactions (the same call with thickness 0)
-// are the limit as the zone vanishes.
+// 1/beta in them and are summed to convergence; the horizontal value is the
+// exact two-zone solution in extended precision (pile_soil_reference.h).
+// The homogeneous reactions (the same call with thickness 0) are the limit
+// as the zone vanishes.
 #include "kernels/pile_soil.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@
 #include <complex>
 #include <numbers>
 #include <vector>
+
+#include "pile_soil_reference.h"
 
 namespace {
 
@@ -77,19 +79,6 @@ cld K_ref(int nu, cld z) {
     sum += std::exp(-z * c) * std::cosh(nu * u);
   }
   return sum * h;
-}
-
-// I_n(z) = (1/pi)·integral over [0, pi] of exp(z cos th)·cos(n th) (periodic:
-// the trapezoidal rule converges geometrically).
-cld I_ref(int n, cld z) {
-  const int m = 4000;
-  const long double h = kPiL / m;
-  cld sum = 0.5L * (std::exp(z) + std::exp(-z) * std::cos(n * kPiL));
-  for (int j = 1; j < m; ++j) {
-    const long double th = j * h;
-    sum += std::exp(z * std::cos(th)) * std::cos(n * th);
-  }
-  return sum * h / kPiL;
 }
 
 enum class Motion { Vertical, Rotation, Torsion };
@@ -157,51 +146,6 @@ cld series_ref(Motion motion, long double a0, long double D, long double sw, lon
   return 0.0L;
 }
 
-// Horizontal two-zone reaction for nu < 0.5 and a' = a0·(1 + t) >= 0.3, r = 1:
-// the annulus stiffness Wi rebuilt in extended precision (integral I and K,
-// Gaussian elimination with partial pivoting), in series with the outer
-// reaction su_outer.
-cld horizontal_ref(cfloat su_outer, long double ah, long double nu, long double D, long double sw, long double Dw,
-                   long double t) {
-  const long double eta = std::sqrt(2.0L * (1.0L - nu) / (1.0L - 2.0L * nu));
-  const long double rho = 1.0L / (1.0L + t);
-  const cld q = s_arg(ah, D) / eta;
-  const cld qw = q / (std::sqrt(sw) * std::sqrt(cld(1.0L, Dw) / cld(1.0L, D)));
-  const cld qa = rho * qw, sb = eta * qw, sa = eta * qa;
-  const cld i0qa = I_ref(0, qa), i1qa = I_ref(1, qa), k0qa = K_ref(0, qa), k1qa = K_ref(1, qa);
-  const cld i0sa = I_ref(0, sa), i1sa = I_ref(1, sa), k0sa = K_ref(0, sa), k1sa = K_ref(1, sa);
-  const cld i0qw = I_ref(0, qw), i1qw = I_ref(1, qw), k0qw = K_ref(0, qw), k1qw = K_ref(1, qw);
-  const cld i0sb = I_ref(0, sb), i1sb = I_ref(1, sb), k0sb = K_ref(0, sb), k1sb = K_ref(1, sb);
-  cld a[4][5] = {
-      {qa * i0qa - i1qa, -qa * k0qa - k1qa, -i1sa, -k1sa, 1.0L},
-      {i1qa, k1qa, i1sa - sa * i0sa, k1sa + sa * k0sa, 1.0L},
-      {rho * i1qw - qa * i0qw, rho * k1qw + qa * k0qw, rho * i1sb, rho * k1sb, 0.0L},
-      {rho * i1qw, rho * k1qw, rho * i1sb - sa * i0sb, rho * k1sb + sa * k0sb, 0.0L},
-  };
-  for (int c = 0; c < 4; ++c) {
-    int piv = c;
-    for (int i = c + 1; i < 4; ++i)
-      if (std::abs(a[i][c]) > std::abs(a[piv][c])) piv = i;
-    for (int k = 0; k < 5; ++k) std::swap(a[c][k], a[piv][k]);
-    for (int i = 0; i < 4; ++i) {
-      if (i == c) continue;
-      const cld f = a[i][c] / a[c][c];
-      for (int k = c; k < 5; ++k) a[i][k] -= f * a[c][k];
-    }
-  }
-  cld x[4];
-  for (int i = 0; i < 4; ++i) x[i] = a[i][4] / a[i][i];
-  const cld ti = x[0] * ((qa * qa + 2.0L) * i1qa - qa * i0qa) + x[1] * ((qa * qa + 2.0L) * k1qa + qa * k0qa) +
-                 x[2] * (2.0L * i1sa - sa * i0sa) + x[3] * (2.0L * k1sa + sa * k0sa);
-  const cld ui = x[0] * (2.0L * i1qa - qa * i0qa) + x[1] * (2.0L * k1qa + qa * k0qa) +
-                 x[2] * ((sa * sa + 2.0L) * i1sa - sa * i0sa) + x[3] * ((sa * sa + 2.0L) * k1sa + sa * k0sa);
-  const cld vi = x[0] * (qa * i0qa - 2.0L * i1qa) - x[1] * (2.0L * k1qa + qa * k0qa) - x[2] * (2.0L * i1sa - sa * i0sa);
-  const cld zi = ui - eta * eta * ti - (vi - x[3] * (2.0L * k1sa + sa * k0sa)) / (1.0L - 2.0L * nu);
-  const cld wi = 1.2L * kPiL * sw * cld(1.0L, Dw) * zi;
-  const cld su = to_l(su_outer);
-  return su / (1.0L + su / wi);
-}
-
 // ---------------------------------------------------------------------------
 // Where the series hold, the results are those of the series, bit for bit.
 //
@@ -223,6 +167,13 @@ cld horizontal_ref(cfloat su_outer, long double ah, long double nu, long double 
 // zone to float precision.  The row entered with the horizontal flag 1 (a0
 // 0.04) keeps its reactions; its flag leaves as 1 since the kernel stopped
 // consuming it (it left as -1 before).
+// The horizontal two-zone values have since become the exact two-zone
+// solution (in double precision): they are checked against its reference,
+// and the negative thickness keeps the homogeneous one.  The vertical value
+// of the row at a0 0.04 is no longer pinned: the low-frequency rules of the
+// homogeneous reaction, taken at the section's a0, now govern it (the
+// kernel tests WeakTranslationsFollowTheFlagsAndRotationsIgnoreThem and
+// WeakTranslationsGoOverToMaterialDampingAtLowFrequency check them).
 
 struct Recorded {
   float a0, nu, D, sw, Dw, t;
@@ -286,8 +237,13 @@ TEST(PileSoilGuard, ResultsWhereTheSeriesHoldAreUnchanged) {
     in.hflag = k.hflag_in;
     in.vflag = k.vflag;
     const Out o = call(in);
-    EXPECT_EQ(o.su, k.su);
-    EXPECT_EQ(o.sw, k.sw_);
+    if (k.t > 0.0f) {
+      const auto su = [&](pile_ref::real a) { return pile_ref::su_two_zone(a, k.nu, k.D, k.sw, k.Dw, k.t); };
+      EXPECT_LT(rel(o.su, pile_ref::horizontal_rules(su, k.a0, k.D, k.hflag_in > 0)), 1e-5);
+    } else if (k.t == 0.0f) {
+      EXPECT_EQ(o.su, k.su);
+    }
+    if (k.a0 >= 0.1f) EXPECT_EQ(o.sw, k.sw_);
     EXPECT_EQ(o.srx, k.srx);
     EXPECT_EQ(o.sry, k.sry);
     EXPECT_EQ(o.st, k.st);
@@ -391,31 +347,35 @@ TEST(PileSoilGuard, ZoneWithoutStiffnessCarriesNoReaction) {
 // The limits as the zone vanishes.
 
 TEST(PileSoilGuard, ShearRatioToOneTendsToTheHomogeneousReactions) {
-  // Dw = D and sw -> 1: the zone becomes the layer, and the vertical,
-  // rotational and torsional two-zone values tend to the homogeneous ones (the
-  // horizontal two-zone value is an annulus spring in series with the outer
-  // reaction at a' = a0 (r + t)/r and has no such limit; see the thin-zone test).
-  // The difference is first order in the modulus deficit 1 - sw, which is the
-  // largest relative change of the soil's modulus anywhere; it stays below
-  // 0.3·(1 - sw) over this table, so (1 - sw) leaves a margin of three.  The
-  // 2e-4 is the single-precision error of the homogeneous reactions themselves
-  // at a0 = 8 and 15 (their K0/K1 near |z| = 9); below that they are good to 1e-6.
+  // Dw = D and sw -> 1: the zone becomes the layer, and all five two-zone
+  // values tend to the homogeneous ones.  The difference is first order in
+  // the modulus deficit 1 - sw, which is the largest relative change of the
+  // soil's modulus anywhere; it stays below 0.3·(1 - sw) over this table for
+  // the graded zone of the vertical, rotational and torsional values, so
+  // (1 - sw) leaves a margin of three, and below 1.2·(1 - sw) for the
+  // uniform zone of the horizontal value (whose modulus is sw·G throughout):
+  // 3·(1 - sw).  The 2e-4 is the single-precision error of the homogeneous
+  // reactions themselves at a0 = 8 and 15 (their K0/K1 near |z| = 9); below
+  // that they are good to 1e-6.
   for (float t : {0.5f, 1.0f, 2.0f})
     for (float a0 : {0.1f, 0.3f, 1.0f, 3.0f, 8.0f, 15.0f}) {
       const Out h = call(without_zone(weak(a0, 1.0f, t)));
       const double floor = a0 > 3.0f ? 2e-4 : 1e-6;
-      double previous = 1.0;
+      double previous = 1.0, previous_su = 1.0;
       for (float sw : {0.9f, 0.97f, 0.99f, 0.995f, 0.999f, 1.0f}) {
         SCOPED_TRACE(::testing::Message() << "t " << t << " a0 " << a0 << " sw " << sw);
         const Out o = call(weak(a0, sw, t));
         const double tol = (1.0 - sw) + floor;
         const double dev = std::max({rel(o.sw, h.sw), rel(o.srx, h.srx), rel(o.st, h.st)});
+        EXPECT_LT(rel(o.su, h.su), 3.0 * (1.0 - sw) + floor);
         EXPECT_LT(rel(o.sw, h.sw), tol);
         EXPECT_LT(rel(o.srx, h.srx), tol);
         EXPECT_EQ(o.srx, o.sry);
         EXPECT_LT(rel(o.st, h.st), tol);
         EXPECT_LE(dev, previous + floor);  // approaches monotonically
+        EXPECT_LE(rel(o.su, h.su), previous_su + floor);
         previous = dev;
+        previous_su = rel(o.su, h.su);
       }
     }
 }
@@ -517,7 +477,8 @@ TEST(PileSoilGuard, GuardedValuesAreContinuousAcrossTheOverflow) {
 }
 
 TEST(PileSoilGuard, HorizontalBeyondTheSeriesRangeMatchesExtendedPrecision) {
-  // I0/I1 arguments above 14 (the 20-term series' range) up to about 110.
+  // I0/I1 arguments above 14 (the range of the single-precision 20-term
+  // series) up to about 110.
   struct Case { float a0, nu, sw, Dw, t; };
   const Case cases[] = {
       {5.0f, 0.3f, 0.5f, 0.1f, 1.0f},  {7.0f, 0.25f, 0.8f, 0.05f, 1.0f}, {10.0f, 0.3f, 0.95f, 0.05f, 0.5f},
@@ -529,11 +490,7 @@ TEST(PileSoilGuard, HorizontalBeyondTheSeriesRangeMatchesExtendedPrecision) {
     In in = weak(k.a0, k.sw, k.t, k.Dw);
     in.nu = in.nuw = k.nu;
     const Out o = call(in);
-    In outer = without_zone(in);
-    outer.a0 = k.a0 * ((1.0f + k.t) / 1.0f);  // a', as the kernel forms it
-    const Out h = call(outer);
-    const cld ref = horizontal_ref(h.su, outer.a0, k.nu, in.D, k.sw, k.Dw, k.t);
-    EXPECT_LT(rel(o.su, ref), 2e-5);
+    EXPECT_LT(rel(o.su, pile_ref::su_two_zone(k.a0, k.nu, in.D, k.sw, k.Dw, k.t)), 1e-5);
   }
 }
 
@@ -625,7 +582,11 @@ TEST(PileSoilGuard, SoftFacesAndWideZonesMatchTheConvergedIntegration) {
   // zones tens of radii wide with damping (only the part next to the face
   // decides the value) and without (every wavelength counts), and wide zones
   // at low frequency and soft faces whose vertical series had not converged
-  // in its 100 terms (off by 35 %, 50 % and 99 %).
+  // in its 100 terms (off by 35 %, 50 % and 99 %).  Last, soft faces whose
+  // series seemed to have settled within their 100 terms but reach the face
+  // too close to their radius of convergence (|g| 0.95 at a ratio of 0.1):
+  // the vertical value was 0.65 % off for any thickness, the rotational and
+  // torsional ones 0.5 % in a zone of 1e-4 radii.
   struct Case {
     float a0, sw, D, Dw, t;
     bool vertical;
@@ -635,6 +596,8 @@ TEST(PileSoilGuard, SoftFacesAndWideZonesMatchTheConvergedIntegration) {
       {1.0f, 0.5f, 0.05f, 0.1f, 100.0f, true},   {3.0f, 0.9f, 0.05f, 0.05f, 50.0f, true},
       {3.0f, 0.5f, 0.0f, 0.0f, 20.0f, true},     {8.0f, 0.99f, 0.05f, 0.0f, 20.0f, true},
       {0.05f, 0.2f, 0.05f, 0.2f, 100.0f, true},  {0.05f, 0.5f, 0.05f, 0.0f, 100.0f, true},
+      {0.3f, 0.1f, 0.05f, 0.1f, 1e-4f, true},    {1.0f, 0.1f, 0.05f, 0.1f, 0.01f, true},
+      {0.5f, 0.12f, 0.05f, 0.05f, 1.0f, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "a0 " << k.a0 << " sw " << k.sw << " D " << k.D << " Dw " << k.Dw
@@ -643,9 +606,15 @@ TEST(PileSoilGuard, SoftFacesAndWideZonesMatchTheConvergedIntegration) {
     in.D = k.D;
     const Out o = call(in);
     if (k.vertical) {
+      // (Below a0 = 0.1 the imaginary part follows the low-frequency rule,
+      // and the real part is the value's.)
       cld v = integrated_ref(Motion::Vertical, k.a0, k.D, k.sw, k.Dw, k.t, 200000);
-      if (k.a0 < 0.3f) v = cld(v.real(), v.imag() * k.a0 / 0.3L);
-      EXPECT_LT(rel(o.sw, v), 1e-4);
+      if (k.a0 < 0.1f) {
+        EXPECT_LT(std::fabs(o.sw.real() - static_cast<double>(v.real())), 1e-4 * std::abs(v));
+      } else {
+        if (k.a0 < 0.3f) v = cld(v.real(), v.imag() * k.a0 / 0.3L);
+        EXPECT_LT(rel(o.sw, v), 1e-4);
+      }
     }
     const cld rot = integrated_ref(Motion::Rotation, k.a0, k.D, k.sw, k.Dw, k.t, 200000);
     const cld tor = integrated_ref(Motion::Torsion, k.a0, k.D, k.sw, k.Dw, k.t, 200000);
@@ -665,6 +634,7 @@ TEST(PileSoilGuard, ExtremeZonesGiveFiniteValues) {
           In in = weak(a0, sw, t, D);
           in.D = D;
           const Out o = call(in);
+          EXPECT_TRUE(finite(o.su));
           EXPECT_TRUE(finite(o.sw));
           EXPECT_TRUE(finite(o.srx));
           EXPECT_TRUE(finite(o.st));

@@ -190,15 +190,24 @@ Errors errors(const Input& in) {
     return e;
   }
   const real tr = static_cast<real>(in.t);
-  cld q;
-  const cld outer = pile_ref::su_homogeneous(ap, in.nu, in.D, &q);
-  e.e[0] = rel(o.su, pile_ref::su_two_zone(outer, q, in.nu, in.sw, in.D, in.Dw, 1.0L / (1.0L + tr)));
-  if (ap > 9.0f) e.bound[0] = e.bound[1] = asymptotic_bound(in.D);
+  // The translations: the two-zone solutions at the section's a0, under the
+  // homogeneous reactions' low-frequency rules (the vertical series takes
+  // the frequency at r + t, a·(1 + t)).
+  e.e[0] = rel(o.su, pile_ref::horizontal_rules(
+                         [&](real a) { return pile_ref::su_two_zone(a, in.nu, in.D, in.sw, in.Dw, tr); }, in.a0, in.D));
+  if (ap > 9.0f) e.bound[1] = asymptotic_bound(in.D);
   const pile_ref::Zone z = pile_ref::zone(1.0L, tr, in.sw, in.D, in.Dw);
   pile_ref::SeriesInfo info;
-  cld sw = pile_ref::sw_two_zone(z, ap, in.D, in.sw, in.Dw, info);
-  if (in.a0 < 0.3f) sw.imag(sw.imag() * static_cast<real>(in.a0) / 0.3L);  // the kernel's low-frequency rule
-  if (info.converged) e.e[1] = rel(o.sw, sw);
+  bool converged = true;
+  const cld sw = pile_ref::vertical_rules(
+      [&](real a) {
+        const cld v = pile_ref::sw_two_zone(z, static_cast<real>(static_cast<float>(a) * ((1.0f + in.t) / 1.0f)), in.D,
+                                            in.sw, in.Dw, info);
+        converged = converged && info.converged;
+        return v;
+      },
+      in.a0, in.D);
+  if (converged) e.e[1] = rel(o.sw, sw);
   // Rotation and torsion: the 20-term derivative sum where it is right to
   // 1e-3 of the full one (the sums themselves compared, without the 1 that
   // the torsional value adds), else the full one.
@@ -227,7 +236,9 @@ void print(const Input& in, const Errors& e) {
 // Worst cases of the sweeps below on the kernel before the reactions moved
 // to double where single precision loses them (the figures in the comments
 // are the errors then; they are now about 1e-7, 1e-5 for the 20-radius
-// zone).
+// zone).  The horizontal two-zone value has since become the exact
+// two-zone solution, solved in double throughout, and the rows below 0.3
+// take it at the floor of the section's a0: those rows now check its rules.
 const Input kWorstCases[] = {
     // Horizontal two-zone value, lightly damped zone: the I0/I1 series at
     // nearly imaginary arguments up to |z| = 14.
@@ -309,18 +320,16 @@ TEST(PileSoilPrecision, HomogeneousReactionsOverTheSweep) {
 }
 
 TEST(PileSoilPrecision, HorizontalValueOfWideZonesAtLowFrequency) {
-  // a' from the floor 0.3 up, zones 2 to 500 radii: the argument at the face
-  // down to 1e-4.  (The vertical, rotational and torsional values of these
-  // zones are integrated; their series give no reference here.)
+  // a0 from the floor 0.3 up, zones 2 to 500 radii: the zone's arguments at
+  // the face small (down to 0.3/eta), at r + t up to 1e3.  (The vertical,
+  // rotational and torsional values of these zones are integrated; their
+  // series give no reference here.)
   std::vector<Input> inputs;
   for (float t : {2.0f, 5.0f, 20.0f, 100.0f, 500.0f})
-    for (float ap = 0.3f; ap < 9.0f; ap *= 1.4f)
+    for (float a0 = 0.3f; a0 < 2.0f; a0 *= 1.4f)
       for (float sw : {0.9f, 0.5f, 0.05f})
         for (float D : {0.3f, 0.05f, 0.005f})
-          for (float nu : {0.25f, 0.49f}) {
-            const float a0 = ap / (1.0f + t) * 1.0001f;  // a' just above ap
-            inputs.push_back({a0, nu, D, sw, D, t});
-          }
+          for (float nu : {0.25f, 0.49f}) inputs.push_back({a0, nu, D, sw, D, t});
   sweep(inputs);
 }
 

@@ -134,53 +134,129 @@ inline cld st_homogeneous(real a, real D) {
   return 2.0L * kPiL * cld(1.0L, D) * (2.0L + s * k0 / k1);
 }
 
-// Horizontal two-zone value: the 4 x 4 annulus system (Gaussian elimination
-// with partial pivoting) in series with the outer reaction su.
-inline cld su_two_zone(cld su, cld q, real nu, real sw, real D, real Dw, real rho) {
-  const real eta = eta_of(nu);
-  const cld qw = q / (std::sqrt(sw) * std::sqrt(cld(1.0L, Dw) / cld(1.0L, D)));
-  const cld qa = rho * qw, sb = eta * qw, sa = eta * qa;
-  cld i0qa, i1qa, k0qa, k1qa, i0sa, i1sa, k0sa, k1sa, i0qw, i1qw, k0qw, k1qw, i0sb, i1sb, k0sb, k1sb;
-  bessel_i01(qa, i0qa, i1qa);
-  bessel_k01(qa, k0qa, k1qa);
-  bessel_i01(sa, i0sa, i1sa);
-  bessel_k01(sa, k0sa, k1sa);
-  bessel_i01(qw, i0qw, i1qw);
-  bessel_k01(qw, k0qw, k1qw);
-  bessel_i01(sb, i0sb, i1sb);
-  bessel_k01(sb, k0sb, k1sb);
-  cld a[4][5] = {
-      {qa * i0qa - i1qa, -qa * k0qa - k1qa, -i1sa, -k1sa, 1.0L},
-      {i1qa, k1qa, i1sa - sa * i0sa, k1sa + sa * k0sa, 1.0L},
-      {rho * i1qw - qa * i0qw, rho * k1qw + qa * k0qw, rho * i1sb, rho * k1sb, 0.0L},
-      {rho * i1qw, rho * k1qw, rho * i1sb - sa * i0sb, rho * k1sb + sa * k0sb, 0.0L},
+// Horizontal two-zone value: the exact plane-strain solution of a uniform
+// zone 1 <= x <= lambda = 1 + t (radii of the section; modulus sw·(1 + iDw)
+// over the layer's G, the layer's Poisson's ratio) bonded to the layer
+// (modulus 1 + iD), at the section's dimensionless frequency a, without
+// floors or rules.  Potentials phi = f(x)·cos(theta) (P wave) and
+// psi = g(x)·sin(theta) (S wave): in the zone f = A·I1(q_w x) + B·K1(q_w x),
+// g = C·I1(s_w x) + D·K1(s_w x); in the layer f = E·K1(q x), g = F·K1(s x)
+// (for nu >= 0.5 the P potential is harmonic, x or 1/x, with the pressure
+// mu·s²·f).  Displacements u_r = (f' + g/x)·cos, u_theta = -(f/x + g')·sin;
+// the section moves by 1 in x, and u_r, u_theta, sigma_rr, sigma_rtheta are
+// continuous at lambda.  Su = -pi·(sigma_rr - sigma_rtheta)(1)/G.
+struct Mode {
+  cld u, w, srr, srt;  // u_r/cos, u_theta/sin, sigma_rr/cos, sigma_rtheta/sin
+};
+// The mode of Z1(k x) (Z = I for first, else K) at x, with the zone's
+// modulus mu; p: a P wave, with (eta² - 2)·k² in lame.
+inline Mode bessel_mode(bool first, bool p, cld k, real x, cld lame, cld mu) {
+  const cld z = k * x;
+  cld i0, i1, k0, k1;
+  if (first) bessel_i01(z, i0, i1); else bessel_k01(z, k0, k1);
+  const cld z0 = first ? i0 : k0, z1 = first ? i1 : k1;
+  const cld d1 = first ? z0 - z1 / z : -z0 - z1 / z;           // Z1'(z)
+  const cld d2 = z1 - d1 / z + z1 / (z * z);                  // Z1''(z) from Bessel's equation
+  const cld f = z1, f1 = k * d1, f2 = k * k * d2;             // in x
+  // P wave: u_r = f', u_theta = -f/x.
+  if (p) return {f1, -f / x, mu * (lame * f + 2.0L * f2), mu * (-2.0L * f1 / x + 2.0L * f / (x * x))};
+  // S wave (g = f): u_r = g/x, u_theta = -g'.
+  return {f / x, -f1, mu * 2.0L * (f1 / x - f / (x * x)), mu * (f1 / x - f / (x * x) - f2)};
+}
+inline Mode harmonic_p_mode(bool first, real x, cld s2, cld mu) {
+  const real f = first ? x : 1.0L / x, f1 = first ? 1.0L : -1.0L / (x * x), f2 = first ? 0.0L : 2.0L / (x * x * x);
+  return {cld(f1), cld(-f / x), mu * (s2 * f + 2.0L * f2), mu * (-2.0L * f1 / x + 2.0L * f / (x * x))};
+}
+inline cld su_two_zone(real a, real nu, real D, real sw, real Dw, real t) {
+  const real lam = 1.0L + t;
+  const cld mu(1.0L, D), muw = sw * cld(1.0L, Dw);
+  const cld s = cld(0.0L, a) / std::sqrt(mu), s_w = cld(0.0L, a) / std::sqrt(muw);
+  const bool inc = nu >= 0.5L;
+  const real eta2 = inc ? 0.0L : 2.0L * (1.0L - nu) / (1.0L - 2.0L * nu);
+  const cld q = inc ? cld(0.0L) : s / std::sqrt(eta2), q_w = inc ? cld(0.0L) : s_w / std::sqrt(eta2);
+  auto zone = [&](int j, real x) {
+    switch (j) {
+      case 0: return inc ? harmonic_p_mode(true, x, s_w * s_w, muw) : bessel_mode(true, true, q_w, x, (eta2 - 2.0L) * q_w * q_w, muw);
+      case 1: return inc ? harmonic_p_mode(false, x, s_w * s_w, muw) : bessel_mode(false, true, q_w, x, (eta2 - 2.0L) * q_w * q_w, muw);
+      case 2: return bessel_mode(true, false, s_w, x, 0.0L, muw);
+      default: return bessel_mode(false, false, s_w, x, 0.0L, muw);
+    }
   };
-  for (int c = 0; c < 4; ++c) {
+  const Mode lp = inc ? harmonic_p_mode(false, lam, s * s, mu) : bessel_mode(false, true, q, lam, (eta2 - 2.0L) * q * q, mu);
+  const Mode ls = bessel_mode(false, false, s, lam, 0.0L, mu);
+  cld m[6][7] = {};
+  Mode face[4];
+  for (int j = 0; j < 4; ++j) {
+    face[j] = zone(j, 1.0L);
+    const Mode e = zone(j, lam);
+    m[0][j] = face[j].u;
+    m[1][j] = face[j].w;
+    m[2][j] = e.u;
+    m[3][j] = e.w;
+    m[4][j] = e.srr;
+    m[5][j] = e.srt;
+  }
+  const Mode layer[2] = {lp, ls};
+  for (int j = 0; j < 2; ++j) {
+    m[2][4 + j] = -layer[j].u;
+    m[3][4 + j] = -layer[j].w;
+    m[4][4 + j] = -layer[j].srr;
+    m[5][4 + j] = -layer[j].srt;
+  }
+  m[0][6] = 1.0L;
+  m[1][6] = -1.0L;
+  // Gauss-Jordan elimination with pivoting on row-scaled moduli.
+  real scale[6];
+  for (int i = 0; i < 6; ++i) {
+    real big = 0.0L;
+    for (int j = 0; j < 6; ++j) big = std::max(big, std::abs(m[i][j]));
+    scale[i] = 1.0L / big;
+  }
+  for (int c = 0; c < 6; ++c) {
     int p = c;
-    for (int i = c + 1; i < 4; ++i)
-      if (std::abs(a[i][c]) > std::abs(a[p][c])) p = i;
-    for (int j = 0; j < 5; ++j) std::swap(a[c][j], a[p][j]);
-    for (int i = c + 1; i < 4; ++i) {
-      const cld m = a[i][c] / a[c][c];
-      for (int j = c; j < 5; ++j) a[i][j] -= m * a[c][j];
+    for (int i = c + 1; i < 6; ++i)
+      if (std::abs(m[i][c]) * scale[i] > std::abs(m[p][c]) * scale[p]) p = i;
+    for (int j = 0; j < 7; ++j) std::swap(m[c][j], m[p][j]);
+    std::swap(scale[c], scale[p]);
+    for (int i = 0; i < 6; ++i) {
+      if (i == c) continue;
+      const cld f = m[i][c] / m[c][c];
+      for (int j = c; j < 7; ++j) m[i][j] -= f * m[c][j];
     }
   }
-  cld x[4];
-  for (int i = 3; i >= 0; --i) {
-    cld v = a[i][4];
-    for (int j = i + 1; j < 4; ++j) v -= a[i][j] * x[j];
-    x[i] = v / a[i][i];
+  cld srr = 0.0L, srt = 0.0L;
+  for (int j = 0; j < 4; ++j) {
+    const cld x = m[j][6] / m[j][j];
+    srr += x * face[j].srr;
+    srt += x * face[j].srt;
   }
-  const cld qa2 = qa * qa + 2.0L, sa2 = sa * sa + 2.0L;
-  const cld ti = x[0] * (qa2 * i1qa - qa * i0qa) + x[1] * (qa2 * k1qa + qa * k0qa) +
-                 x[2] * (2.0L * i1sa - sa * i0sa) + x[3] * (2.0L * k1sa + sa * k0sa);
-  const cld ui = x[0] * (2.0L * i1qa - qa * i0qa) + x[1] * (2.0L * k1qa + qa * k0qa) +
-                 x[2] * (sa2 * i1sa - sa * i0sa) + x[3] * (sa2 * k1sa + sa * k0sa);
-  const cld vi = x[0] * (qa * i0qa - 2.0L * i1qa) - x[1] * (2.0L * k1qa + qa * k0qa) -
-                 x[2] * (2.0L * i1sa - sa * i0sa);
-  const cld zi = ui - eta * eta * ti - (vi - x[3] * (2.0L * k1sa + sa * k0sa)) / (1.0L - 2.0L * nu);
-  const cld wi = 3.7699111843077518L * sw * cld(1.0L, Dw) * zi;  // 1.2 pi
-  return su / (1.0L + su / wi);
+  return -kPiL * (srr - srt);
+}
+
+// The low-frequency rules of the kernel's translational reactions, for a
+// reaction f(a) at the section's dimensionless frequency a (no cut-off
+// unless `cut_off`):
+//   horizontal: a taken as at least 0.3; below the shear cut-off Im = D·Re f(0.3);
+//     otherwise below 0.3 Im goes over linearly from Im f(0.3) to Re·D at 0;
+//   vertical: a taken as at least 0.05; Im scaled by a0/0.3 below 0.3; below
+//     the compression cut-off Im = D·Re f(0.05); otherwise below 0.1 Im goes
+//     over linearly from the (scaled) Im f(0.1) to D·Re f(0.05) at 0.
+template <class F>
+cld horizontal_rules(const F& f, real a0, real D, bool cut_off = false) {
+  const cld at = f(std::max(a0, 0.3L));
+  if (cut_off) return {at.real(), D * f(0.3L).real()};
+  if (a0 >= 0.3L) return at;
+  const real x = a0 / 0.3L;
+  return {at.real(), at.real() * D * (1.0L - x) + x * at.imag()};
+}
+template <class F>
+cld vertical_rules(const F& f, real a0, real D, bool cut_off = false) {
+  cld v = f(std::max(a0, 0.05L));
+  if (a0 < 0.3L) v.imag(v.imag() * a0 / 0.3L);
+  if (cut_off) return {v.real(), D * f(0.05L).real()};
+  if (a0 >= 0.1L) return v;
+  const real x = a0 / 0.1L;
+  return {v.real(), f(0.05L).real() * D * (1.0L - x) + x * f(0.1L).imag() * (0.1L / 0.3L)};
 }
 
 // The series of the vertical, rotational and torsional two-zone values.

@@ -109,6 +109,10 @@ In at_a0(In in, float a0) {
   in.a0 = a0;
   return in;
 }
+In without_zone(In in) {
+  in.t = 0.0f;
+  return in;
+}
 // A layer of damping D at a0 with a weak zone of thickness t (none for t = 0;
 // shear ratio 0.6, damping 0.1 otherwise).
 In weak_case_at(float a0, float D, float t) {
@@ -414,7 +418,8 @@ TEST(PileSoil, VerticalPositiveFlagLeavesMaterialDampingOnly) {
 // interpolation bound a' = 0.1 (also with a negative weak thickness, where
 // a' = 0.8·a0 puts the bound at a0 = 0.125), the vertical floor a' = 0.05,
 // the end of the a0/0.3 reduction (homogeneous and two-zone), the horizontal
-// floor a' = 0.3, and the same below the cut-offs.
+// floor a' = 0.3, the same bounds of the two-zone values (at the section's
+// a0), and the same below the cut-offs.
 TEST(PileSoil, LowFrequencyRulesAreContinuousAtTheirBounds) {
   struct Bound {
     const char* what;
@@ -431,12 +436,15 @@ TEST(PileSoil, LowFrequencyRulesAreContinuousAtTheirBounds) {
       {"vertical floor, a' = 0.05", true, 0.05f, 0.05f, 0.0f, 0, 0},
       {"vertical reduction ends, a0 = 0.3", true, 0.3f, 0.05f, 0.0f, 0, 0},
       {"two-zone vertical reduction ends", true, 0.3f, 0.05f, 0.5f, 0, 0},
-      {"two-zone vertical floor", true, 0.05f / 1.5f, 0.05f, 0.5f, 0, 0},
+      {"two-zone vertical interpolation", true, 0.1f, 0.05f, 0.5f, 0, 0},
+      {"two-zone vertical floor", true, 0.05f, 0.05f, 0.5f, 0, 0},
+      {"two-zone vertical below the compression cut-off", true, 0.1f, 0.05f, 0.5f, 0, 1},
       {"vertical below the compression cut-off", true, 0.1f, 0.05f, 0.0f, 0, 1},
       {"horizontal floor, a' = 0.3", false, 0.3f, 0.05f, 0.0f, 0, 0},
       {"horizontal floor, undamped", false, 0.3f, 0.0f, 0.0f, 0, 0},
       {"horizontal below the shear cut-off", false, 0.3f, 0.05f, 0.0f, 1, 0},
-      {"two-zone horizontal floor", false, 0.2f, 0.05f, 0.5f, 0, 0},
+      {"two-zone horizontal floor", false, 0.3f, 0.05f, 0.5f, 0, 0},
+      {"two-zone horizontal below the shear cut-off", false, 0.3f, 0.05f, 0.5f, 1, 0},
   };
   for (const Bound& b : bounds) {
     SCOPED_TRACE(b.what);
@@ -560,54 +568,129 @@ TEST(PileSoil, PositiveThicknessSwitchesAllFiveReactions) {
   EXPECT_LT(w.st.real(), p.st.real());
 }
 
-TEST(PileSoil, NegativeThicknessKeepsTheHomogeneousVertical) {
-  // t < 0: the horizontal, rotational and torsional reactions take their two-zone
-  // values; the vertical stays homogeneous, evaluated at a' = a0·(r + t)/r.
+TEST(PileSoil, NegativeThicknessKeepsTheHomogeneousTranslations) {
+  // t < 0 has no meaning (the input checks refuse it): the rotational and
+  // torsional reactions take their two-zone values; the translational ones
+  // stay homogeneous, evaluated at a' = a0·(r + t)/r.
   In weak = weak_case();
   weak.a0 = 1.0f;
   weak.t = -0.2f;
   const Out w = call(weak);
   EXPECT_LT(rel(w.sw, sw_ref(1.0L * (1.0f + -0.2f), weak.D)), 3e-5);
+  EXPECT_LT(rel(w.su, su_ref(1.0L * (1.0f + -0.2f), weak.nu, weak.D)), 3e-5);
   In plain = weak;
   plain.t = 0.0f;
   const Out p = call(plain);
   EXPECT_GT(std::abs(w.srx - p.srx), 1e-3f * std::abs(p.srx));
   EXPECT_GT(std::abs(w.st - p.st), 1e-3f * std::abs(p.st));
-  EXPECT_GT(std::abs(w.su - call(at_a0(plain, 0.8f)).su), 1e-3f * std::abs(p.su));
 }
 
-TEST(PileSoil, WeakRotationsAreCommonAndIndependentOfTheirRadii) {
+TEST(PileSoil, WeakRotationsAreThoseOfAZoneAroundTheirOwnRadii) {
+  // The zone of thickness t around the radius of each rotation (as the
+  // homogeneous reactions use them): the same as a section of that radius,
+  // at the dimensionless frequency a0·radius/r; equal radii, equal values.
   In a = weak_case();
   a.rx = 0.6f;
   a.ry = 1.7f;
   a.rt = 2.5f;
-  In b = weak_case();
-  const Out oa = call(a), ob = call(b);
-  EXPECT_EQ(oa.srx, oa.sry);
-  EXPECT_EQ(oa.srx, ob.srx);
-  EXPECT_EQ(oa.st, ob.st);
+  const Out oa = call(a);
+  const Out ob = call(weak_case());
+  auto of_radius = [](float rs) {
+    In in = weak_case();
+    in.a0 = weak_case().a0 * rs;
+    in.r = in.rx = in.ry = in.rt = rs;
+    return call(in);
+  };
+  EXPECT_LT(rel(oa.srx, to_l(of_radius(0.6f).srx)), 1e-6);
+  EXPECT_LT(rel(oa.sry, to_l(of_radius(1.7f).sry)), 1e-6);
+  EXPECT_LT(rel(oa.st, to_l(of_radius(2.5f).st)), 1e-6);
   EXPECT_EQ(oa.su, ob.su);
   EXPECT_EQ(oa.sw, ob.sw);
+  EXPECT_EQ(ob.srx, ob.sry);
+  // A zone of the layer's own soil around a rectangle's radii gives the
+  // homogeneous rocking and torsion of those radii.
+  a.sw = 0.998f;
+  a.Dw = a.D;
+  const Out same = call(a);
+  EXPECT_LT(rel(same.srx, srot_ref(a.a0 * 0.6L, a.D)), 4e-3);
+  EXPECT_LT(rel(same.sry, srot_ref(a.a0 * 1.7L, a.D)), 4e-3);
+  EXPECT_LT(rel(same.st, st_ref(a.a0 * 2.5L, a.D)), 4e-3);
 }
 
-TEST(PileSoil, WeakValuesIgnoreTheFlags) {
+TEST(PileSoil, WeakTranslationsFollowTheFlagsAndRotationsIgnoreThem) {
+  // Below a cut-off the layer radiates nothing: the two-zone translations
+  // keep material damping only, as the homogeneous ones do (Im = D·Re of the
+  // value at the floor 0.3 or 0.05); the rotational and torsional values
+  // have no such rule.
   for (float a0 : {0.04f, 0.2f, 0.9f}) {
     SCOPED_TRACE(a0);
     In base = weak_case();
     base.a0 = a0;
     const Out ref = call(base);
+    const cfloat su03 = call(at_a0(base, 0.3f)).su;
+    const cfloat sw005 = call(at_a0(base, 0.05f)).sw;
     for (int hf : {-1, 0, 1})
       for (int vf : {0, 1}) {
         In in = base;
         in.hflag = hf;
         in.vflag = vf;
         const Out o = call(in);
-        EXPECT_EQ(o.sw, ref.sw);
+        if (hf > 0) {
+          EXPECT_EQ(o.su.real(), call(at_a0(base, std::max(a0, 0.3f))).su.real());
+          EXPECT_FLOAT_EQ(o.su.imag(), base.D * su03.real());
+        } else {
+          EXPECT_EQ(o.su, ref.su);
+        }
+        if (vf > 0) {
+          EXPECT_EQ(o.sw.real(), ref.sw.real());
+          EXPECT_FLOAT_EQ(o.sw.imag(), base.D * sw005.real());
+        } else {
+          EXPECT_EQ(o.sw, ref.sw);
+        }
         EXPECT_EQ(o.srx, ref.srx);
         EXPECT_EQ(o.sry, ref.sry);
         EXPECT_EQ(o.st, ref.st);
         EXPECT_EQ(o.hflag, hf);
       }
+  }
+}
+
+TEST(PileSoil, WeakTranslationsGoOverToMaterialDampingAtLowFrequency) {
+  // The two-zone translations take the homogeneous reactions' rules at the
+  // section's a0: the real part held at the floor (0.3, 0.05), the
+  // imaginary part going over to material damping, the layer's D, as a0 ->
+  // 0 (the soil beyond the zone, whose compliance grows without bound, sets
+  // it).  Before, the vertical value's imaginary part was scaled by a0/0.3
+  // down to 0 and its floor taken at r + t.
+  for (float t : {1e-4f, 0.5f, 2.0f})
+    for (float sw : {0.3f, 0.8f}) {
+      SCOPED_TRACE(::testing::Message() << "t " << t << " sw " << sw);
+      In in = weak_case();
+      in.sw = sw;
+      in.t = t;
+      const cfloat su_floor = call(at_a0(in, 0.3f)).su, sw_floor = call(at_a0(in, 0.05f)).sw;
+      for (float a0 : {1e-3f, 1e-4f}) {
+        const Out o = call(at_a0(in, a0));
+        EXPECT_EQ(o.su.real(), su_floor.real());
+        EXPECT_EQ(o.sw.real(), sw_floor.real());
+        // Im/Re - D is (a0/0.3)·(Im/Re at 0.3 - D) and (a0/0.1)·(Im/Re at 0.1 - D).
+        EXPECT_NEAR(o.su.imag() / o.su.real(), in.D, 10.0 * a0);
+        EXPECT_NEAR(o.sw.imag() / o.sw.real(), in.D, a0 / 0.1);
+      }
+    }
+  // A zone of the layer's own soil one radius wide: the static vertical
+  // spring is the homogeneous one (it was 12.5 % low below a0 = 0.025, the
+  // floor having been taken at r + t).
+  In same = weak_case();
+  same.sw = 0.999f;
+  same.Dw = same.D;
+  same.t = 1.0f;
+  for (float a0 : {0.001f, 0.01f, 0.02f, 0.04f}) {
+    SCOPED_TRACE(a0);
+    const Out o = call(at_a0(same, a0));
+    const Out h = call(at_a0(without_zone(same), a0));
+    EXPECT_LT(rel(o.sw, to_l(h.sw)), 3e-3);
+    EXPECT_LT(rel(o.su, to_l(h.su)), 3e-3);
   }
 }
 
@@ -747,10 +830,9 @@ TEST(PileSoil, ThinWeakZoneTendsToNoWeakZone) {
 }
 
 TEST(PileSoil, WeakZoneWithLayerPropertiesTendsToNoWeakZone) {
-  // sw -> 1 with Dw = D: the inner zone becomes the layer itself, and the
-  // vertical, rotational and torsional two-zone values tend to the homogeneous
-  // ones at the unscaled a0.  (sw = 1 exactly makes g = 0 and is degenerate:
-  // the soil reader stores a zero thickness then.)
+  // sw -> 1 with Dw = D: the inner zone becomes the layer itself, and all
+  // five two-zone values tend to the homogeneous ones at the unscaled a0.
+  // (The soil reader stores a zero thickness for a ratio above 0.999.)
   In plain;
   plain.a0 = 1.0f;
   const Out p = call(plain);
@@ -761,122 +843,128 @@ TEST(PileSoil, WeakZoneWithLayerPropertiesTendsToNoWeakZone) {
     weak.sw = sw;
     const Out w = call(weak);
     const double tol = 2.0 * (1.0 - sw) + 1e-4;
+    EXPECT_LT(rel(w.su, to_l(p.su)), tol);
     EXPECT_LT(rel(w.sw, to_l(p.sw)), tol);
     EXPECT_LT(rel(w.srx, to_l(p.srx)), tol);
     EXPECT_LT(rel(w.st, to_l(p.st)), tol);
   }
 }
 
-TEST(PileSoil, HorizontalWeakZoneActsInSeriesWithTheOuterReaction) {
-  // Su := Su_outer/(1 + Su_outer/Wi), Su_outer the homogeneous reaction at
-  // a' = a0 (r + t)/r.  For a thin annulus at low frequency Wi is the static
-  // stiffness of the annulus times the Part's factor 1.2 (3.7699115 = 1.2 pi):
-  // a thin plane-strain layer of thickness t, translated rigidly on its inner
-  // face, has the stiffness pi·G_w·(M/G + 1)·r/t, M/G = 2(1 - nu)/(1 - 2nu).
-  for (float nu : {0.0f, 0.25f, 0.4f})
-    for (float sw : {1.0f, 0.6f}) {
-      SCOPED_TRACE(::testing::Message() << "nu " << nu << " sw " << sw);
-      In weak;
-      weak.nu = nu;
-      weak.D = 0.0f;
-      weak.Dw = 0.0f;
-      weak.sw = sw;
-      weak.t = 0.01f;
-      weak.a0 = 0.5f;
-      const Out w = call(weak);
-      In outer = weak;
-      outer.t = 0.0f;
-      outer.a0 = weak.a0 * ((weak.r + weak.t) / weak.r);  // a', as the kernel forms it
-      const Out o = call(outer);
-      const std::complex<double> suo(o.su.real(), o.su.imag()), su(w.su.real(), w.su.imag());
-      const std::complex<double> wi = suo * su / (suo - su);
-      const double thin = kPi * sw * (2.0 * (1.0 - nu) / (1.0 - 2.0 * nu) + 1.0) / 0.01;
-      EXPECT_NEAR(wi.real() / (1.2 * thin), 1.0, 0.01);
-      EXPECT_NEAR(wi.imag() / wi.real(), 0.0, 0.01);
-    }
-}
+// ---------------------------------------------------------------------------
+// Weak zone: the horizontal value is the exact two-zone solution.
 
-// The horizontal two-zone value evaluated in extended precision
-// (own Bessel series, own Gaussian elimination): checks the single-precision
-// kernel where the annulus is thick and the frequency not small.
-cld su_two_zone_ref(long double a0, long double nu, long double D, long double sw, long double Dw, long double t) {
-  const long double lam = 1.0L + t;
-  const long double ap = a0 * lam;
-  const long double ah = ap < 0.3L ? 0.3L : ap;
-  cld su = su_ref(ah, nu, D);
-  if (ap < 0.3L) {
-    const long double f = ap / 0.3L;
-    su = cld(su.real(), su.real() * D * (1.0L - f) + f * su.imag());
-  }
-  const long double eta = std::sqrt(2.0L * (1.0L - nu) / (1.0L - 2.0L * nu));
-  const long double rho = 1.0L / lam;
-  const cld q = s_arg(ah, D) / eta;
-  const cld qw = q / (std::sqrt(sw) * std::sqrt(cld(1.0L, Dw) / cld(1.0L, D)));
-  const cld qa = rho * qw, sb = eta * qw, sa = eta * qa;
-  cld i0qa, i1qa, k0qa, k1qa, i0sa, i1sa, k0sa, k1sa, i0qw, i1qw, k0qw, k1qw, i0sb, i1sb, k0sb, k1sb;
-  bessel_ref(qa, i0qa, i1qa, k0qa, k1qa);
-  bessel_ref(sa, i0sa, i1sa, k0sa, k1sa);
-  bessel_ref(qw, i0qw, i1qw, k0qw, k1qw);
-  bessel_ref(sb, i0sb, i1sb, k0sb, k1sb);
-  cld a[4][5] = {
-      {qa * i0qa - i1qa, -qa * k0qa - k1qa, -i1sa, -k1sa, 1.0L},
-      {i1qa, k1qa, i1sa - sa * i0sa, k1sa + sa * k0sa, 1.0L},
-      {rho * i1qw - qa * i0qw, rho * k1qw + qa * k0qw, rho * i1sb, rho * k1sb, 0.0L},
-      {rho * i1qw, rho * k1qw, rho * i1sb - sa * i0sb, rho * k1sb + sa * k0sb, 0.0L},
+TEST(PileSoil, HorizontalWeakZoneIsTheExactTwoZoneSolution) {
+  // Values of the exact plane-strain solution (six conditions: the section's
+  // translation, and displacement and stress continuous at r + t), computed
+  // with 30-digit arithmetic by a separate program (potentials in I1 and K1
+  // of the zone, K1 of the layer; the harmonic P potential for nu = 0.5),
+  // from the decimal inputs below.
+  struct Case {
+    float a0, nu, D, sw, Dw, t;
+    std::complex<double> su;
   };
-  for (int c = 0; c < 4; ++c) {
-    int piv = c;
-    for (int i = c + 1; i < 4; ++i)
-      if (std::abs(a[i][c]) > std::abs(a[piv][c])) piv = i;
-    for (int j = 0; j < 5; ++j) std::swap(a[c][j], a[piv][j]);
-    for (int i = 0; i < 4; ++i) {
-      if (i == c) continue;
-      const cld f = a[i][c] / a[c][c];
-      for (int j = c; j < 5; ++j) a[i][j] -= f * a[c][j];
-    }
-  }
-  cld x[4];
-  for (int i = 0; i < 4; ++i) x[i] = a[i][4] / a[i][i];
-  const cld ti = x[0] * ((qa * qa + 2.0L) * i1qa - qa * i0qa) + x[1] * ((qa * qa + 2.0L) * k1qa + qa * k0qa) +
-                 x[2] * (2.0L * i1sa - sa * i0sa) + x[3] * (2.0L * k1sa + sa * k0sa);
-  const cld ui = x[0] * (2.0L * i1qa - qa * i0qa) + x[1] * (2.0L * k1qa + qa * k0qa) +
-                 x[2] * ((sa * sa + 2.0L) * i1sa - sa * i0sa) + x[3] * ((sa * sa + 2.0L) * k1sa + sa * k0sa);
-  const cld vi = x[0] * (qa * i0qa - 2.0L * i1qa) - x[1] * (2.0L * k1qa + qa * k0qa) - x[2] * (2.0L * i1sa - sa * i0sa);
-  const cld zi = ui - eta * eta * ti - (vi - x[3] * (2.0L * k1sa + sa * k0sa)) / (1.0L - 2.0L * nu);
-  const cld wi = 3.7699115L * sw * cld(1.0L, Dw) * zi;
-  return su / (1.0L + su / wi);
-}
-
-TEST(PileSoil, HorizontalWeakZoneAgainstExtendedPrecision) {
-  struct Case { float a0, nu, D, sw, Dw, t; };
-  const Case cases[] = {{1.0f, 0.25f, 0.05f, 0.6f, 0.1f, 0.5f}, {0.2f, 0.3f, 0.05f, 0.5f, 0.1f, 0.5f},
-                        {2.0f, 0.4f, 0.02f, 0.7f, 0.05f, 1.0f}, {0.8f, 0.0f, 0.1f, 0.4f, 0.2f, 0.1f}};
+  const Case cases[] = {
+      {0.3f, 0.35f, 0.05f, 0.5f, 0.1f, 1.0f, {3.18320586791, 2.68290074568}},
+      {1.0f, 0.25f, 0.05f, 0.6f, 0.1f, 0.5f, {3.99427665873, 7.15373047157}},
+      {2.0f, 0.25f, 0.05f, 0.9f, 0.05f, 1.0f, {3.35296080495, 16.3286487657}},
+      {0.8f, 0.0f, 0.1f, 0.4f, 0.2f, 0.1f, {3.44786598625, 6.19765646327}},
+      {3.0f, 0.4f, 0.02f, 0.25f, 0.04f, 3.0f, {3.44118415762, 14.7289523274}},
+      {6.0f, 0.3f, 0.05f, 0.8f, 0.05f, 0.25f, {5.27095778988, 46.564361231}},
+      {1.5f, 0.5f, 0.05f, 0.6f, 0.1f, 0.5f, {-1.01050209937, 15.9907386955}},
+      {0.5f, 0.45f, 0.0f, 0.7f, 0.0f, 2.0f, {3.8765884079, 4.78469026864}},
+      {2.0f, 0.3f, 0.05f, 0.5f, 0.1f, 20.0f, {1.40739724949, 13.0859466196}},
+  };
   for (const Case& k : cases) {
-    SCOPED_TRACE(::testing::Message() << "a0 " << k.a0 << " nu " << k.nu << " t " << k.t);
+    SCOPED_TRACE(::testing::Message() << "a0 " << k.a0 << " nu " << k.nu << " sw " << k.sw << " t " << k.t);
     In in;
     in.a0 = k.a0;
-    in.nu = k.nu;
+    in.nu = in.nuw = k.nu;
     in.D = k.D;
     in.sw = k.sw;
     in.Dw = k.Dw;
     in.t = k.t;
-    EXPECT_LT(rel(call(in).su, su_two_zone_ref(k.a0, k.nu, k.D, k.sw, k.Dw, k.t)), 1e-4);
+    const cld want(k.su.real(), k.su.imag());
+    EXPECT_LT(rel(call(in).su, want), 1e-5);
+    // The same in radii of 2: only the ratios count.
+    in.r = in.rx = in.ry = in.rt = 2.0f;
+    in.t = 2.0f * k.t;
+    EXPECT_LT(rel(call(in).su, want), 1e-5);
   }
 }
 
-TEST(PileSoil, HorizontalWeakZoneForAnIncompressibleLayer) {
-  // Our choice: for nu >= 0.5 the annulus is evaluated with the
-  // general formula at nu = 0.4999; the outer reaction is the incompressible one.
-  In weak = weak_case();
-  weak.nu = 0.5f;
-  const Out o = call(weak);
-  EXPECT_TRUE(std::isfinite(o.su.real()) && std::isfinite(o.su.imag()));
-  In near = weak;
-  near.nu = 0.4999f;
-  EXPECT_LT(rel(o.su, to_l(call(near).su)), 0.02);
-  In nearer = weak;
-  nearer.nu = 0.49999f;
-  EXPECT_LT(rel(o.su, to_l(call(nearer).su)), 0.03);
+TEST(PileSoil, HorizontalWeakZoneOfTheLayersSoilIsTheHomogeneousReaction) {
+  // A zone of the layer's own soil (ratio 1, the layer's damping) is the
+  // layer: the two-zone solution is the homogeneous closed form at every
+  // frequency, whatever the zone's thickness.  (The series value it replaces
+  // put the annulus in series with the outer reaction and missed by up to
+  // 75 %.)  A ratio of 0.998 stays within a few times (1 - ratio).
+  for (float nu : {0.0f, 0.25f, 0.4f, 0.5f})
+    for (float t : {0.1f, 1.0f, 3.0f})
+      for (float a0 : {0.3f, 0.7f, 1.5f, 2.0f, 3.0f, 5.0f, 8.0f}) {
+        SCOPED_TRACE(::testing::Message() << "nu " << nu << " t " << t << " a0 " << a0);
+        In in;
+        in.a0 = a0;
+        in.nu = in.nuw = nu;
+        in.D = in.Dw = 0.05f;
+        in.t = t;
+        const cld want = su_ref(a0, nu, in.D);
+        in.sw = 1.0f;
+        EXPECT_LT(rel(call(in).su, want), 2e-5);
+        in.sw = 0.998f;
+        EXPECT_LT(rel(call(in).su, want), 3e-3);
+      }
+}
+
+TEST(PileSoil, HorizontalWeakZoneThatVanishesIsTheHomogeneousReaction) {
+  // t -> 0 with any ratio: the difference is of order t/r (times the
+  // contrast and the frequency), down to zones float cannot tell from r.
+  for (float sw : {0.1f, 0.5f, 0.9f})
+    for (float a0 : {0.3f, 1.0f, 4.0f})
+      for (float t : {1e-4f, 1e-6f, 1e-9f}) {
+        SCOPED_TRACE(::testing::Message() << "sw " << sw << " a0 " << a0 << " t " << t);
+        In in;
+        in.a0 = a0;
+        in.nu = in.nuw = 0.35f;
+        in.D = 0.05f;
+        in.sw = sw;
+        in.Dw = 0.15f;
+        in.t = t;
+        EXPECT_LT(rel(call(in).su, su_ref(a0, 0.35L, 0.05L)), 2e-5 + 10.0 * (1.0 / sw) * (1.0 + a0 * a0) * t);
+      }
+}
+
+TEST(PileSoil, AWideDampedZoneActsAsTheZonesOwnSoil) {
+  // A zone many wavelengths wide, with damping: no wave comes back from the
+  // layer, and the section sees a homogeneous soil of the zone's modulus
+  // sw·G(1 + iDw): over G, sw times the homogeneous reaction at a0/sqrt(sw)
+  // with the zone's damping.
+  for (float nu : {0.25f, 0.4f, 0.5f})
+    for (float sw : {0.3f, 0.6f}) {
+      SCOPED_TRACE(::testing::Message() << "nu " << nu << " sw " << sw);
+      In in;
+      in.a0 = 3.0f;
+      in.nu = in.nuw = nu;
+      in.D = 0.05f;
+      in.sw = sw;
+      in.Dw = 0.2f;
+      in.t = 60.0f;
+      const cld want = static_cast<long double>(sw) * su_ref(3.0L / std::sqrt(static_cast<long double>(sw)), nu, 0.2L);
+      EXPECT_LT(rel(call(in).su, want), 1e-5);
+    }
+}
+
+TEST(PileSoil, HorizontalWeakZoneOfAnIncompressibleLayerIsTheLimitOfACompressibleOne) {
+  // nu = 0.5: the P potential of both zones is harmonic; the value is the
+  // limit of those of nu -> 0.5 (the difference shrinks like 1 - 2nu).
+  In in = weak_case();
+  in.nu = in.nuw = 0.5f;
+  const Out o = call(in);
+  for (float nu : {0.499f, 0.4999f, 0.49999f}) {
+    SCOPED_TRACE(nu);
+    In near = in;
+    near.nu = near.nuw = nu;
+    EXPECT_LT(rel(o.su, to_l(call(near).su)), 20.0 * (1.0 - 2.0 * nu) + 2e-6);
+  }
 }
 
 }  // namespace

@@ -113,8 +113,8 @@ TEST(PileSoilUnderflow, IncompressibleHorizontalReactionStaysFinite) {
 }
 
 // A wide weak zone of the layer's own soil (shear ratio 1, same damping) is
-// no weak zone: the vertical, rotational and torsional two-zone values are
-// the homogeneous reaction at a0, also where a' = a0·(r + t)/r is so large
+// no weak zone: all five two-zone values are the homogeneous reaction at
+// a0, also where a' = a0·(r + t)/r is so large
 // that K0 and K1 of the outer arguments leave single precision's range
 // (a'·D above about 175: t above about 435 for a0 = 8, D = 0.05).
 TEST(PileSoilUnderflow, WideWeakZoneOfTheLayersOwnSoilGivesTheHomogeneousReaction) {
@@ -126,17 +126,17 @@ TEST(PileSoilUnderflow, WideWeakZoneOfTheLayersOwnSoilGivesTheHomogeneousReactio
     const Out o = call(c.a0, 0.3f, 0.05f, 1.0f, 0.05f, c.t);
     const Reactions want = reference(c.a0, 0.3f, 0.05f);
     ASSERT_TRUE(finite(o.su) && finite(o.sw) && finite(o.srx) && finite(o.st));
+    EXPECT_LT(rel(o.su, want.su), 1e-4);
     EXPECT_LT(rel(o.sw, want.sw), 1e-4);
     EXPECT_LT(rel(o.srx, want.sr), 1e-4);
     EXPECT_LT(rel(o.st, want.st), 1e-4);
   }
 }
 
-// The horizontal two-zone value of a wide zone tends to the stiffness of the
-// annulus alone as the zone widens (the outer reaction, growing like a'²,
-// drops out of the series connection): across the width where the outer
-// reaction leaves single precision's range the values go on smoothly from
-// those at t = 400, which single precision still computes directly.
+// The horizontal two-zone value of a wide zone tends to the reaction of the
+// zone's own soil as the zone widens (no wave comes back from the layer):
+// across the width where the layer's K functions leave single precision's
+// range the values go on smoothly from those at t = 400.
 TEST(PileSoilUnderflow, HorizontalValueOfAWideZoneGoesOnSmoothly) {
   for (float sw : {1.0f, 0.5f, 0.2f}) {
     for (float a0 : {8.0f, 12.0f}) {
