@@ -44,8 +44,10 @@ void TProject::New()
 void TProject::Open(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    // A file that cannot be a project is refused before anything beside it is touched.
+    if (const QString refusal = ProjectFile::OpenRefusal(absolute); !refusal.isEmpty()) throw EInOutError(refusal);
     try {
-        ProjectFile::RecoverSave(absolute);
+        for (const QString& notice : ProjectFile::RecoverSave(absolute)) emit FilesNotice(notice);
         // Taken before the file is read: a change made while it is read then shows as a change
         // at the next save, never the other way round.
         const ProjectFile::TFilesState state = ProjectFile::FilesState(absolute);
@@ -66,6 +68,7 @@ void TProject::Write(const TSaveOptions& options)
     const QString file = m_data->FileName;
     ProjectFile::TWriteOptions write;
     write.Remove = options.Remove;
+    write.Notice = [this](const QString& notice) { emit FilesNotice(notice); };
     write.BeforeWrite = [&options, &file] {
         if (!options.OwnRun) {
             const QString holder = TProjectRun::Holder(file);
