@@ -25,7 +25,8 @@ QString NotUtf8Message(const QString& path);
 // The same for a project that is to be run (tremrun): "... cannot be run: ...".
 QString NotUtf8RunMessage(const QString& path);
 
-// The notice of a folder that holds names the file dialog cannot list; empty when it holds none.
+// The notice of a folder that holds names the file dialog cannot list (the first few of them and
+// their count); empty when it holds none.
 QString FolderNotice(const QString& folder);
 
 }  // namespace FileNames
