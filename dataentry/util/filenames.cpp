@@ -54,18 +54,6 @@ QList<QByteArray> RawUndecodable(const QString& folder)
     return names;
 }
 
-}  // namespace
-
-QStringList UndecodableNames(const QString& folder)
-{
-    QStringList names;
-    for (const QByteArray& name : RawUndecodable(folder)) names << Shown(name);
-    names.sort();
-    return names;
-}
-
-namespace {
-
 // The names a message shows of a folder's names that are no UTF-8 text: the first few in the
 // order of their bytes, as \xNN; `count` gets how many there are. A folder may hold thousands.
 constexpr qsizetype kNamesShown = 5;

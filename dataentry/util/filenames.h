@@ -14,10 +14,6 @@
 
 namespace FileNames {
 
-// The names in `folder` whose bytes are not UTF-8 text, each with those bytes shown as \xNN
-// ("caf\xE9.tmx"), sorted; empty when the folder holds none or cannot be read.
-QStringList UndecodableNames(const QString& folder);
-
 // Empty when `path` can stand for a file; else the message that the project cannot be opened
 // because a name on the path is not UTF-8 text. `path` as the program received it (a name that
 // was no UTF-8 holds replacement characters).

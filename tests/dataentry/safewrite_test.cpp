@@ -400,7 +400,7 @@ TEST_F(SafeWriteGroup, ASaveThatGoesOnIsLeftAloneAndWaitedFor)
         group.Add(two).Write("new two");
         const auto during = Listing(folder);
         EXPECT_EQ(during.size(), 5u) << "two files, two temporary files, the record";
-        EXPECT_EQ(SafeWrite::RecoverGroup(journal, Files()), QStringList());
+        EXPECT_EQ(SafeWrite::RecoverGroup(journal, Files(), Removable()), QStringList());
         EXPECT_EQ(Listing(folder), during) << "left alone";
         EXPECT_EQ(MessageOf([&] { SafeWrite::TFileGroup second(journal, Files()); }),
                   "The file " + two.toStdString() +

@@ -179,14 +179,14 @@ TEST_F(PlantedFilesTest, APlantedSaveRecordIsRemovedUnreadWhenTheProjectIsOpened
         const char* what;
         QByteArray record;
     } cases[] = {
+        {"the older form", "TREMEX save record 1\nremove " + Name(outside + QStringLiteral("/thesis.txt")) + "\nrename " +
+                               Name(job + QStringLiteral("/PLANTED")) + ' ' + Name(outside + QStringLiteral("/.bashrc")) +
+                               "\nend\n"},
         {"a removal by an absolute path", head + "remove " + thesis + " -\nend\n"},
         {"a removal by a relative path", head + "remove ..%2Foutside%2Fthesis.txt -\nend\n"},
         {"a rename over an absolute path", head + "rename pump.tmx.save-Ab12Cd " + bashrc + " - " + hash + "\nend\n"},
         {"a rename over a relative path", head + "rename pump.tmx.save-Ab12Cd ..%2Foutside%2F.bashrc - " + hash + "\nend\n"},
         {"a rename of a file outside", head + "rename " + planted + " pump.tmx - " + hash + "\nend\n"},
-        {"the older form", "TREMEX save record 1\nremove " + Name(outside + QStringLiteral("/thesis.txt")) + "\nrename " +
-                               Name(job + QStringLiteral("/PLANTED")) + ' ' + Name(outside + QStringLiteral("/.bashrc")) +
-                               "\nend\n"},
     };
     const auto before = Entries(job);
     const QString notice = QStringLiteral("The save record %1 of %2 was ignored and removed, and no file it names was "
@@ -214,7 +214,7 @@ TEST_F(PlantedFilesTest, APlantedSaveRecordIsRemovedUnreadWhenTheProjectIsOpened
                     m.Action(QStringLiteral("FileSave"))->trigger();
                     EXPECT_FALSE(m.IsModified()) << "saved";
                 }
-                ASSERT_EQ(recorder.Count(), 1) << recorder.Texts().join(QStringLiteral(" | ")).toStdString();
+                EXPECT_EQ(recorder.Count(), 1) << recorder.Texts().join(QStringLiteral(" | ")).toStdString();
                 EXPECT_TRUE(recorder.LastText().startsWith(notice)) << recorder.LastText().toStdString();
                 main.reset();
             }
@@ -270,7 +270,7 @@ TEST_F(PlantedFilesTest, LinksInThePlaceOfTheRecordTheTemporaryFilesOrTheCompani
             if (std::string(r.what).starts_with("temporary")) {
                 EXPECT_EQ(recorder.Count(), 0) << recorder.LastText().toStdString();
             } else {
-                ASSERT_EQ(recorder.Count(), 1);
+                EXPECT_EQ(recorder.Count(), 1);
                 EXPECT_TRUE(recorder.LastText().contains(record)) << recorder.LastText().toStdString();
             }
             main.reset();
