@@ -180,7 +180,8 @@ class SafeWriteGroup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = Folder("group");
+        // A folder of each test's own: the tests may run at the same time.
+        root = Folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         folder = root + QStringLiteral("/job");
         outside = root + QStringLiteral("/outside");
         QDir().mkpath(folder);
