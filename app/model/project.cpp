@@ -68,7 +68,12 @@ void TProject::Write(const TSaveOptions& options)
     const QString file = m_data->FileName;
     ProjectFile::TWriteOptions write;
     write.Remove = options.Remove;
-    write.Notice = [this](const QString& notice) { emit FilesNotice(notice); };
+    // Told once the save is over: the record's lock is not held while the user reads them.
+    QStringList notices;
+    write.Notice = [&notices](const QString& notice) { notices << notice; };
+    const auto tell = [this, &notices] {
+        for (const QString& notice : notices) emit FilesNotice(notice);
+    };
     write.BeforeWrite = [&options, &file] {
         if (!options.OwnRun) {
             const QString holder = TProjectRun::Holder(file);
@@ -83,7 +88,13 @@ void TProject::Write(const TSaveOptions& options)
             throw EFilesChanged(QStringLiteral("The project file %1 was changed on the disk while it was being saved.")
                                     .arg(QDir::toNativeSeparators(file)));
     };
-    m_files = ProjectFile::WriteFiles(*m_data, write);
+    try {
+        m_files = ProjectFile::WriteFiles(*m_data, write);
+    } catch (...) {
+        tell();
+        throw;
+    }
+    tell();
 }
 
 void TProject::Save(const TSaveOptions& options)

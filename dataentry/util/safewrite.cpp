@@ -105,6 +105,17 @@ QByteArray Identity(const QByteArray& path, PlainFile::TLinks links)
     return hash.Ok() ? hash.Hash : QByteArrayLiteral("?");
 }
 
+// Gives the file `from` the new name `to`, never replacing anything under it: empty, or why not.
+QString MoveNew(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return SystemText(errno);
+    // A file system without it: a second name, which fails where there is one, then the first goes.
+    if (::link(from.constData(), to.constData()) != 0) return SystemText(errno);
+    ::unlink(from.constData());
+    return {};
+}
+
 // Puts the temporary file `temp` in the place of `path`: an exchange of the two names when
 // there is a file under `path` (so that the old file stays under `temp` until the save is
 // complete, and can be put back), else a rename that never replaces anything. `exchanged` says
@@ -125,9 +136,7 @@ QString Replace(const QByteArray& temp, const QByteArray& path, bool& exchanged)
         return ::rename(temp.constData(), path.constData()) == 0 ? QString() : SystemText(errno);
     }
     if (errno != ENOENT) return SystemText(errno);
-    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0) return {};
-    if (errno != EINVAL && errno != ENOSYS) return SystemText(errno);
-    return ::rename(temp.constData(), path.constData()) == 0 ? QString() : SystemText(errno);
+    return MoveNew(temp, path);
 }
 
 // Undoes a Replace: the old file back under its name, the new one under the temporary name.
@@ -363,8 +372,7 @@ bool KeepBoth(const TNames& n, QList<TEntry> renames, QList<QByteArray> f, QList
         const QByteArray to = n.Path(RecoveredName(e.Name, number));
         QString why;
         if (t[i] == e.New) {
-            if (::renameat2(AT_FDCWD, n.Path(e.Temp).constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
-                why = SystemText(errno);
+            why = MoveNew(n.Path(e.Temp), to);
         } else if (f[i] == e.New) {
             why = CopyNew(n.Path(e.Name), to);
         } else {
