@@ -347,7 +347,8 @@ QString CopyNew(const QByteArray& from, const QByteArray& to)
 // still at hand gets the old text back, so that no file is of a save that was not completed),
 // and the text the save was writing goes under new names beside them. False when a text could
 // not be kept: the record then stays, with the temporary files.
-bool KeepBoth(const TNames& n, QList<TEntry> renames, QList<QByteArray> f, QList<QByteArray> t, QStringList& notices)
+bool KeepBoth(const TNames& n, const QList<TEntry>& renames, QList<QByteArray> f, QList<QByteArray> t,
+              QStringList& notices)
 {
     QStringList changed;
     for (qsizetype i = 0; i < renames.size(); ++i) {
@@ -421,7 +422,6 @@ bool Complete(const TNames& n, const TRecord& record, bool superseded, QStringLi
     if (conflict) return KeepBoth(n, record.Renames, f, t, notices);
 
     // Every file is as the record says: the renames not done yet are done.
-    QList<qsizetype> replaced;
     QString failure;
     for (qsizetype i = 0; i < record.Renames.size(); ++i) {
         const TEntry& e = record.Renames[i];
@@ -432,7 +432,6 @@ bool Complete(const TNames& n, const TRecord& record, bool superseded, QStringLi
             failure = FailureText(QFile::decodeName(n.Path(e.Name)), why);
             break;
         }
-        replaced << i;
     }
     if (!failure.isEmpty()) {
         // All or nothing: what holds the save's text gets its old text back.

@@ -499,6 +499,26 @@ TEST_F(SafeWriteGroup, ASaveIsWholeOrNotAtAll)
     EXPECT_TRUE(SetAttribute(two, FS_APPEND_FL, false));
     EXPECT_EQ(Listing(folder), old) << Shown(Listing(folder));
     g_atStep = nullptr;
+
+    // A killed save's record that cannot be completed now (the second file append-only): the
+    // first file gets its old text back, the record and its temporary files wait, and the user
+    // is told; once the file can be replaced, the next recovery completes it.
+    Write(temp1, "new one");
+    Write(temp2, "new two");
+    Write(journal, WholeRecord());
+    ASSERT_TRUE(SetAttribute(two, FS_APPEND_FL, true));
+    const QStringList notices = SafeWrite::RecoverGroup(journal, Files(), Removable());
+    EXPECT_TRUE(SetAttribute(two, FS_APPEND_FL, false));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("it could not be completed now: The file ") + two +
+                                         QStringLiteral(" could not be written: Operation not permitted. ") + one +
+                                         QStringLiteral(" and ") + two + QStringLiteral(" are as they were before that save")))
+        << notices.first().toStdString();
+    EXPECT_EQ(Listing(folder).size(), 5u) << Shown(Listing(folder));
+    EXPECT_EQ(Bytes(one), "old one");
+    EXPECT_EQ(SafeWrite::RecoverGroup(journal, Files(), Removable()), QStringList());
+    EXPECT_EQ(Listing(folder), (std::map<QString, QByteArray>{{QStringLiteral("a b.one"), "new one"},
+                                                              {QStringLiteral("a b.two"), "new two"}}));
 }
 
 }  // namespace
