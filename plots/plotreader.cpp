@@ -2,10 +2,10 @@
 
 #include "pltdata.h"
 #include "util/numtext.h"
+#include "util/plainfile.h"
 #include "util/wordread.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +27,9 @@ constexpr long double kRadiansPerHertz = 6.2832L;
 // The engine's response tables hold 1024 points: a count beyond this is a damaged file, refused
 // before anything is allocated.
 constexpr int32_t kMaxPoints = 1024;
+// The most a plot-data file of kMaxPoints points may hold, with room to spare: a larger file
+// (or a device that never ends) is not read.
+constexpr qint64 kMaxPlotBytes = qint64(16) << 20;
 
 // A file that does not fit the project it is read for.
 class EOutOfDate : public Exception {
@@ -54,9 +57,9 @@ enum class TMisfit {
 TMisfit Misfit(const QString& path, bool endedEarly, int perPoint, long long& count)
 {
     count = -1;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return endedEarly ? TMisfit::CutShort : TMisfit::OtherLayout;
-    const QByteArray bytes = file.readAll();
+    const PlainFile::TRead read = PlainFile::Read(path, kMaxPlotBytes);
+    if (!read.Ok()) return endedEarly ? TMisfit::CutShort : TMisfit::OtherLayout;
+    const QByteArray& bytes = read.Bytes;
     if (!bytes.endsWith('\n') && !bytes.endsWith('\r')) return TMisfit::CutShort;
     QList<QByteArray> lines;
     for (const QByteArray& line : bytes.split('\n'))
@@ -161,7 +164,7 @@ bool ReadPlotData(const QString& path, const TPlotProject& project, const QList<
     };
     if (problem) problem->clear();
     try {
-        TWordReader in(path);
+        TWordReader in(path, kMaxPlotBytes);
         for (int k = RealKXX; k <= DampCYP; ++k) p[k]->SetLineCount(1);
         p[DxyzR]->SetLineCount(3);
         p[MxyzR]->SetLineCount(3);

@@ -171,6 +171,7 @@ int main(int argc, char** argv)
     QStringList lines;
     try {
         run.Lock();
+        for (const QString& notice : run.SaveNotices()) std::fprintf(stderr, "tremrun: %s\n", Local(notice).c_str());
         lines = run.RunListLines(QStringLiteral("3.0.11"));
     } catch (const ERunRefused& e) {
         std::fprintf(stderr, "tremrun: %s\n", Local(e.message()).c_str());

@@ -44,8 +44,10 @@ void TProject::New()
 void TProject::Open(const QString& path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    // A file that cannot be a project is refused before anything beside it is touched.
+    if (const QString refusal = ProjectFile::OpenRefusal(absolute); !refusal.isEmpty()) throw EInOutError(refusal);
     try {
-        ProjectFile::RecoverSave(absolute);
+        for (const QString& notice : ProjectFile::RecoverSave(absolute)) emit FilesNotice(notice);
         // Taken before the file is read: a change made while it is read then shows as a change
         // at the next save, never the other way round.
         const ProjectFile::TFilesState state = ProjectFile::FilesState(absolute);
@@ -66,6 +68,12 @@ void TProject::Write(const TSaveOptions& options)
     const QString file = m_data->FileName;
     ProjectFile::TWriteOptions write;
     write.Remove = options.Remove;
+    // Told once the save is over: the record's lock is not held while the user reads them.
+    QStringList notices;
+    write.Notice = [&notices](const QString& notice) { notices << notice; };
+    const auto tell = [this, &notices] {
+        for (const QString& notice : notices) emit FilesNotice(notice);
+    };
     write.BeforeWrite = [&options, &file] {
         if (!options.OwnRun) {
             const QString holder = TProjectRun::Holder(file);
@@ -80,7 +88,13 @@ void TProject::Write(const TSaveOptions& options)
             throw EFilesChanged(QStringLiteral("The project file %1 was changed on the disk while it was being saved.")
                                     .arg(QDir::toNativeSeparators(file)));
     };
-    m_files = ProjectFile::WriteFiles(*m_data, write);
+    try {
+        m_files = ProjectFile::WriteFiles(*m_data, write);
+    } catch (...) {
+        tell();
+        throw;
+    }
+    tell();
 }
 
 void TProject::Save(const TSaveOptions& options)

@@ -74,8 +74,10 @@ public:
     void New();
     // Reads the project file (a relative path is taken from the current folder and kept as an
     // absolute path), after putting right what a killed save of it left (ProjectFile::
-    // RecoverSave). Raises EInOutError or EProjectError with the text to show; the current
-    // project is then unchanged.
+    // RecoverSave, whose notices come as FilesNotice). Raises EInOutError or EProjectError with
+    // the text to show, also for a file that cannot be a project (ProjectFile::OpenRefusal: a
+    // missing file, a FIFO, a device, a name of a companion); the current project is then
+    // unchanged.
     void Open(const QString& path);
     // Writes the three files under FileName; raises (the project stays modified) when the
     // project cannot be saved or a file cannot be written, and EProjectError while the project
@@ -104,6 +106,9 @@ signals:
     void ModifiedSet(bool modified);
     // The units were switched: the values and the tables are in the new units.
     void UnitsChanged();
+    // What putting right a killed save of the project's files found, to be told to the user (a
+    // record that was not carried out, a save kept beside the files); during Open and saves.
+    void FilesNotice(const QString& text);
 
 private:
     void TakeOver(std::unique_ptr<TProjectTables> tables, std::unique_ptr<TProgramData> data);

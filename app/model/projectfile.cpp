@@ -4,12 +4,12 @@
 #include "projecttables.h"
 #include "weakzones.h"
 #include "util/numtext.h"
+#include "util/plainfile.h"
 #include "util/safewrite.h"
 #include "util/wordread.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -437,7 +437,7 @@ QStringList SplitWords(const QString& text)
 // The project file read line by line and word by word, with the messages of its faults.
 class TProjectReader {
 public:
-    explicit TProjectReader(const QString& path) : m_words(path) {}
+    explicit TProjectReader(const QString& path) : m_words(path, ProjectFile::kMaxFileBytes) {}
 
     [[noreturn]] void Fail(const QString& text) const
     {
@@ -1024,26 +1024,63 @@ QStringList SaveOrder(const QString& projectFile)
     return {ChangeFileExt(projectFile, L(".tmm")), ChangeFileExt(projectFile, L(".tmt")), projectFile};
 }
 
+// The files a save may remove: the report and plot data of the project's name.
+QStringList ResultsOf(const QString& projectFile)
+{
+    return {ChangeFileExt(projectFile, L(".tmo")), ChangeFileExt(projectFile, L(".tmq"))};
+}
+
 QByteArray HashOf(const QByteArray& bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
+// The files the program keeps beside a project, by extension, as the messages name them.
+struct TCompanion {
+    const char* Extension;
+    const char* What;
+};
+const TCompanion kCompanions[] = {
+    {".tmsave", "save record"}, {".tmlock", "run lock file"}, {".tmm", "mass file"},
+    {".tmt", "drawing-data file"}, {".tmo", "report"}, {".tmq", "plot data file"},
+};
+
 }  // namespace
+
+QString CompanionNameRefusal(const QString& path)
+{
+    for (const TCompanion& companion : kCompanions) {
+        const QString extension = L(companion.Extension);
+        if (ChangeFileExt(path, extension) != path) continue;
+        return QStringLiteral("The file %1 cannot be a project: its extension %2 is that of the %3 that the program "
+                              "keeps beside a project of that name, so opening, saving or running it would read, "
+                              "replace or remove it as its own %3. A project has the extension .tmx.")
+            .arg(QDir::toNativeSeparators(path), extension, L(companion.What));
+    }
+    return {};
+}
+
+QString OpenRefusal(const QString& path)
+{
+    if (const QString refusal = CompanionNameRefusal(path); !refusal.isEmpty()) return refusal;
+    bool missing = false;
+    const QString why = PlainFile::RefusalShowingLink(path, PlainFile::TLinks::Any, &missing);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (missing) return QStringLiteral("The project %1 could not be opened: there is no such file.").arg(shown);
+    if (why.isEmpty()) return {};
+    return QStringLiteral("The project %1 could not be opened: it %2, not a plain file. Only a plain file is opened "
+                          "as a project.")
+        .arg(shown, why);
+}
 
 TFilesState FilesState(const QString& projectFile)
 {
     TFilesState state;
     const QString paths[3] = {projectFile, ChangeFileExt(projectFile, L(".tmm")), ChangeFileExt(projectFile, L(".tmt"))};
     for (int i = 0; i < 3; ++i) {
-        QFile file(paths[i]);
-        if (!file.exists()) continue;
-        if (!file.open(QIODevice::ReadOnly)) {
-            state.Hash[i] = "unreadable: " + file.errorString().toUtf8();
-            continue;
-        }
-        const QByteArray bytes = file.readAll();
-        state.Hash[i] = file.error() == QFileDevice::NoError ? HashOf(bytes) : "unreadable: " + file.errorString().toUtf8();
+        const PlainFile::THash hash = PlainFile::Sha256(paths[i], kMaxFileBytes);
+        if (hash.Missing) continue;
+        state.Hash[i] = hash.Ok() ? hash.Hash : "unreadable: " + hash.Why.toUtf8();
     }
     return state;
 }
@@ -1055,25 +1092,28 @@ TFilesState StateOf(const TProjectTexts& texts)
     return state;
 }
 
-QString SaveRecordPathOf(const QString& projectFile)
-{
-    return ChangeFileExt(SafeWrite::TargetOf(projectFile), L(".tmsave"));
-}
+QString SaveRecordPathOf(const QString& projectFile) { return ChangeFileExt(projectFile, L(".tmsave")); }
 
-void RecoverSave(const QString& projectFile)
+QStringList RecoverSave(const QString& projectFile)
 {
-    SafeWrite::RecoverGroup(SaveRecordPathOf(projectFile), SaveOrder(projectFile));
+    // A name that is one of its own companions' is no project: its "record" would be itself.
+    if (!CompanionNameRefusal(projectFile).isEmpty()) return {};
+    return SafeWrite::RecoverGroup(SaveRecordPathOf(projectFile), SaveOrder(projectFile), ResultsOf(projectFile));
 }
 
 TFilesState WriteFiles(TProgramData& d, const TWriteOptions& options)
 {
+    if (const QString refusal = CompanionNameRefusal(d.FileName); !refusal.isEmpty())
+        throw EProjectError(refusal + L(" The project is not saved."));
     CheckProject(d);
     const TProjectTexts texts = BuildTexts(d);
     // Each file goes to a temporary name beside it, checked to the last byte on the disk; only
     // when all three are written are they renamed into place, through the commit record.
     const QStringList paths = SaveOrder(d.FileName);
     const QByteArray* bytes[3] = {&texts.Mass, &texts.Drawing, &texts.Project};
-    SafeWrite::TFileGroup group(SaveRecordPathOf(d.FileName), paths);
+    SafeWrite::TFileGroup group(SaveRecordPathOf(d.FileName), paths, ResultsOf(d.FileName));
+    if (options.Notice)
+        for (const QString& notice : group.Notices()) options.Notice(notice);
     if (options.BeforeWrite) options.BeforeWrite();
     for (int i = 0; i < 3; ++i) group.Add(paths[i]).Write(*bytes[i]);
     for (const QString& path : options.Remove) group.Remove(path);

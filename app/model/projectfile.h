@@ -25,11 +25,21 @@
 // everything else from the project file. A save killed between two of its renames would leave
 // a new mass file beside an old project file, so a save goes through a commit record beside the
 // project (NAME.tmsave, SafeWrite::TFileGroup): the record is written once every temporary file
-// is on the disk, the renames follow, the record goes last. RecoverSave, run at every open, save
-// and run of the project, carries out a record that a killed save left, so that the new files
-// are all in place, and removes the temporary files of a save killed before its record; the
-// files are then always those of one save. The record also keeps two running copies from
-// saving the same project at the same moment.
+// is on the disk, the renames follow, the record goes last; a rename that fails puts back those
+// done before it, so a failed save leaves the files as they were. RecoverSave, run at every
+// open, save and run of the project, takes up a record that a killed save left: the save is
+// completed when the files are still what the record says, else (one was changed since, by
+// hand or another program) the files stay as they are and the save's text is kept beside them
+// ("NAME-recovered.tmx" and its companions); the temporary files of a save killed before its
+// record go. The files are then always those of one save, and no later change is lost. The
+// record also keeps two running copies from saving the same project at the same moment.
+//
+// A project folder may come from someone else, so every file the program opens, writes,
+// renames or removes on a project's account is one of the project's own names in its folder,
+// and a plain file (util/plainfile.h): a record that names any other file is not carried out;
+// a symbolic link, a FIFO, a device or a folder in the place of a companion is refused with a
+// message, never followed, waited on or read without end; and a project is never named like
+// one of its own companions (CompanionNameRefusal).
 //
 // What the files hold is told by FilesState: a hash of each file's bytes. The main window keeps
 // the state of the files as it last read or wrote them and compares it with the files on the
@@ -83,6 +93,11 @@ struct TProjectTexts {
     QByteArray Drawing;  // tmt
 };
 
+// The most a file of a project (the project file, its mass and drawing-data files) may hold to be
+// read or hashed: far more than the largest project the tables allow, far less than what a
+// device that never ends would fill the memory with.
+inline constexpr qint64 kMaxFileBytes = qint64(64) << 20;
+
 // The path with its extension replaced (ext with its point, ".tmm"): the extension is the part
 // of the file name from its last "." on; a name without a "." or whose only "." is its first
 // character (".tmx", a hidden file) keeps its whole name and gets `ext` appended. The one rule
@@ -102,6 +117,17 @@ void CheckProject(const TProgramData& data);
 // HalfSpaceWeakZone and SideCapWeakZone (only ever switched on), and a zero PileLength.
 TProjectTexts BuildTexts(TProgramData& data);
 
+// Empty when `path` may be the name of a project; else the message that it may not: a name whose
+// extension is that of one of the files the program keeps beside a project (".tmsave",
+// ".tmlock", ".tmm", ".tmt", ".tmo", ".tmq") would be read, replaced or removed as that file of
+// itself. The one rule for opening, saving and running a project.
+QString CompanionNameRefusal(const QString& path);
+
+// Empty when `path` can be opened as a project: a name that CompanionNameRefusal allows, and a
+// plain file under it (not missing, not a FIFO, a device, a folder or a symbolic link); else the
+// message that says why it cannot.
+QString OpenRefusal(const QString& path);
+
 // Fills `data` (a new project on its own tables) from the project file; raises
 // EInOutError (missing file, truncated file, bad number) or EProjectError (not a project file,
 // a keyword out of place, a count beyond a table's rows) with the text shown to the user.
@@ -109,7 +135,8 @@ void ReadProject(TProgramData& data, const QString& path);
 
 // What the three files of a project hold on the disk, in the order project file, mass file,
 // drawing-data file: for each a SHA-256 hash of its bytes, or nothing (an empty hash) when there
-// is no such file. A file that cannot be read gets a text of its own in place of a hash.
+// is no such file. A file that cannot be read, or is no plain file (a link, a FIFO, a device),
+// or holds more than kMaxFileBytes gets a text of its own in place of a hash (it is not read).
 //
 // A hash of the bytes, not the file's size, time and inode: a text editor may keep the size
 // ("6,4" made "7,4") and the inode (a write in place), and a change within the clock's step
@@ -127,13 +154,15 @@ TFilesState FilesState(const QString& projectFile);
 // The files as a save that wrote `texts` left them.
 TFilesState StateOf(const TProjectTexts& texts);
 
-// The commit record of a save of the project (NAME.tmsave beside it, beside the end of a
-// symbolic link for a linked project file).
+// The commit record of a save of the project (NAME.tmsave beside it).
 QString SaveRecordPathOf(const QString& projectFile);
-// Puts right what a save of the project that was killed part-way left: its commit record is
-// carried out, its temporary files are removed (see above). Quiet; does nothing while another
-// copy saves the project, or where the folder cannot be written.
-void RecoverSave(const QString& projectFile);
+// Puts right what a save of the project that was killed part-way left (see above) and returns
+// what the user is to be told: a record that was not carried out (it named other files, or was
+// no plain file), a save whose text was kept beside the files, a save that could not be
+// completed now; empty when there is nothing to say (also after a save completed as it was
+// meant). Does nothing while another copy saves the project, or where the folder cannot be
+// written.
+QStringList RecoverSave(const QString& projectFile);
 
 // What a save does beyond writing the three files.
 struct TWriteOptions {
@@ -143,12 +172,15 @@ struct TWriteOptions {
     // disk are still what it expects.
     std::function<void()> BeforeWrite;
     // Files removed with the save, as part of it (the report and plot data of another
-    // analysis under the new name of a Save As).
+    // analysis under the new name of a Save As: only those two names).
     QStringList Remove;
+    // Told what putting right an earlier, killed save found (RecoverSave's texts), before
+    // BeforeWrite.
+    std::function<void(const QString&)> Notice;
 };
 
 // Writes the project file (the engine's input deck), the mass file and the drawing-data file
-// beside it (after CheckProject; each under a temporary name, renamed into place when all three
+// beside it (after CheckProject and CompanionNameRefusal; each under a temporary name, renamed into place when all three
 // were written, through the commit record) and clears the tables' modified flags. Raises
 // EProjectError or EInOutError. Returns the state of the files it wrote.
 TFilesState WriteFiles(TProgramData& data, const TWriteOptions& options = {});

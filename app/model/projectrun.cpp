@@ -184,7 +184,7 @@ void TProjectRun::Lock()
         m_lock = fd;
         RemoveStaleTemporaries();
         // The deck and its mass file the engine reads are those of one save.
-        ProjectFile::RecoverSave(m_project);
+        m_saveNotices = ProjectFile::RecoverSave(m_project);
         return;
     }
     throw EOutputError(QStringLiteral("The lock file %1 of the run could not be locked: it keeps being replaced")

@@ -91,6 +91,9 @@ public:
     // After Finish: what could not be written, one line each, naming the final files; the
     // engine's own messages for its result 4 (or 3 without a report).
     QStringList FailureLines() const { return m_failure; }
+    // After Lock: what putting right a killed save of the project found (ProjectFile::
+    // RecoverSave), to be told to the user.
+    QStringList SaveNotices() const { return m_saveNotices; }
 
     QString ProjectFile() const { return m_project; }
     QString ReportPath() const { return m_report; }
@@ -116,6 +119,7 @@ private:
     QString m_tempFolder;  // "" when none
     bool m_direct = false;  // the engine writes the final names (its own refusal of the run list)
     QStringList m_failure;
+    QStringList m_saveNotices;
     bool m_reportPlaced = false;
     bool m_plotPlaced = false;
     int m_lock = -1;

@@ -22,6 +22,7 @@
 #include "util/dynlib.h"
 #include "util/guard.h"
 #include "util/messages.h"
+#include "util/plainfile.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -83,6 +84,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
         if (modified) NotifyDataChanged();
     });
     connect(m_project.get(), &TProject::UnitsChanged, this, [this] { RefreshOpenForms(); });
+    // What a killed save of the project's files left, and what was done with it.
+    connect(m_project.get(), &TProject::FilesNotice, this, [this](const QString& text) { Tell(text, false); });
 
     m_run = new TAnalysisRun(this);
     connect(m_run, &TAnalysisRun::Started, this, &TMainForm::RunStarted);
@@ -252,25 +255,31 @@ void TMainForm::FormShow()
     if (!arguments.isEmpty() && !arguments.first().isEmpty()) {
         QString path = arguments.first();
         if (!path.contains(QLatin1Char('.'))) path += QStringLiteral(".tmx");
-        // Messages of the first showing come once the main window is on the screen.
-        const auto tell = [this](const QString& text) {
-            if (m_inShowEvent) QTimer::singleShot(0, this, [this, text] { Messages::Error(this, text); });
-            else Messages::Error(this, text);
-        };
-        if (QFileInfo(path).isFile()) {
+        if (const QString notUtf8 = FileNames::NotUtf8Message(path); !notUtf8.isEmpty()) {
+            Tell(notUtf8, true);  // a file that exists under a name the program cannot hold
+        } else {
             try {
                 m_project->Open(path);
                 AfterProjectRead(Data().FileName);
             } catch (const Exception& e) {
-                // The new project stays.
-                tell(e.message());
+                // The new project stays (a missing file, a FIFO, a file that is no project).
+                Tell(e.message(), true);
             }
-        } else if (const QString notUtf8 = FileNames::NotUtf8Message(path); !notUtf8.isEmpty()) {
-            tell(notUtf8);  // a file that exists under a name the program cannot hold
         }
     }
     UpdateLoadingMenus();
     SetCaption();
+}
+
+void TMainForm::Tell(const QString& text, bool error)
+{
+    // Messages of the first showing come once the main window is on the screen.
+    const auto show = [this, text, error] {
+        if (error) Messages::Error(this, text);
+        else Messages::Information(this, text);
+    };
+    if (m_inShowEvent) QTimer::singleShot(0, this, show);
+    else show();
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -686,6 +695,7 @@ void TMainForm::CompRunClick()
             Messages::Information(this, e.message());
             return;
         }
+        for (const QString& notice : m_run->SaveNotices()) Tell(notice, false);
     }
     // The project is saved first; a project that still has no name is not run. The run's lock
     // taken above is this copy's own: the save does not take it for another copy's run.
@@ -761,6 +771,12 @@ void TMainForm::TakeRunResult(int32_t result)
 
 void TMainForm::OpenInEditor(const QString& path)
 {
+    // The editor is handed plain text files only: not whatever stands under a project's name.
+    if (const QString refusal = PlainFile::TextFileRefusal(path); !refusal.isEmpty()) {
+        Messages::Information(this, QStringLiteral("The file %1 is not opened in the text editor: it %2.")
+                                        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), refusal));
+        return;
+    }
     // The editor's own path may hold blanks; else it is a command with arguments ("code -w").
     QString program = m_wordProcessorPath;
     QStringList arguments;

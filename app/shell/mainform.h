@@ -257,6 +257,8 @@ private:
     // The full path of a file of the program's folder; empty after the message that it is missing.
     QString ProgramFile(const QString& fileName);
     void AfterProjectRead(const QString& path);
+    // Shows `text` (an error, or information): after the first showing when it comes during it.
+    void Tell(const QString& text, bool error);
     // Asks a window to close; `force` frees one that refused.
     void CloseChild(QWidget* window, bool force);
     // The MDI frame of a child window, or the window itself.

@@ -104,6 +104,8 @@ int32_t TAnalysisRun::CallEngine(int32_t (*entry)(int32_t))
     return result;
 }
 
+QStringList TAnalysisRun::SaveNotices() const { return m_project ? m_project->SaveNotices() : QStringList(); }
+
 void TAnalysisRun::Reserve(const QString& projectFile)
 {
     if (m_running || g_engineBusy) throw Exception(QStringLiteral("An analysis is running."));

@@ -53,6 +53,9 @@ public:
     // no run follows.
     void Reserve(const QString& projectFile);
     void Release();
+    // After Reserve: what putting right a killed save of the project found when its lock was
+    // taken (app/model/projectrun.h), to be told to the user.
+    QStringList SaveNotices() const;
     // After a run with result 4: which file could not be written and why, one line each.
     QStringList FailureLines() const { return m_failure; }
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <dirent.h>
 
 namespace FileNames {
@@ -53,15 +54,28 @@ QList<QByteArray> RawUndecodable(const QString& folder)
     return names;
 }
 
-}  // namespace
+// The names a message shows of a folder's names that are no UTF-8 text: the first few in the
+// order of their bytes, as \xNN; `count` gets how many there are. A folder may hold thousands.
+constexpr qsizetype kNamesShown = 5;
 
-QStringList UndecodableNames(const QString& folder)
+QStringList FirstUndecodable(const QString& folder, qsizetype& count)
 {
+    QList<QByteArray> raw = RawUndecodable(folder);
+    count = raw.size();
+    std::sort(raw.begin(), raw.end());
     QStringList names;
-    for (const QByteArray& name : RawUndecodable(folder)) names << Shown(name);
-    names.sort();
+    for (qsizetype i = 0; i < raw.size() && i < kNamesShown; ++i) names << Shown(raw[i]);
     return names;
 }
+
+// The names as the messages give them: all of a few, else the first few and the count.
+QString NamesText(const QStringList& names, qsizetype count)
+{
+    if (count <= names.size()) return names.join(QStringLiteral(", "));
+    return QStringLiteral("%1 and %2 more").arg(names.join(QStringLiteral(", "))).arg(count - names.size());
+}
+
+}  // namespace
 
 namespace {
 
@@ -81,18 +95,18 @@ QString NotUtf8Text(const QString& path, bool run)
             bool there = false;
             for (const QByteArray& raw : RawUndecodable(folder)) there = there || QString::fromUtf8(raw) == part;
             if (!there) return {};
-            const QStringList undecodable = UndecodableNames(folder);
+            qsizetype count = 0;
+            const QStringList first = FirstUndecodable(folder, count);
+            const QString undecodable = NamesText(first, count);
             if (run)
                 return QStringLiteral("The project %1 cannot be run: the name \"%2\" in the folder %3 is not UTF-8 "
                                       "text (the file names there that are not: %4). The program reads and writes "
                                       "file names as UTF-8 only; give the file and its folders UTF-8 names to run it.")
-                    .arg(QDir::toNativeSeparators(path), part, QDir::toNativeSeparators(folder),
-                         undecodable.join(QStringLiteral(", ")));
+                    .arg(QDir::toNativeSeparators(path), part, QDir::toNativeSeparators(folder), undecodable);
             return QStringLiteral("The project %1 cannot be opened: the name \"%2\" in the folder %3 is not UTF-8 "
                                   "text (the file names there that are not: %4). The program reads and writes file "
                                   "names as UTF-8 only; give the file and its folders UTF-8 names to open it.")
-                .arg(QDir::toNativeSeparators(path), part, QDir::toNativeSeparators(folder),
-                     undecodable.join(QStringLiteral(", ")));
+                .arg(QDir::toNativeSeparators(path), part, QDir::toNativeSeparators(folder), undecodable);
         }
         folder = next;
     }
@@ -107,15 +121,16 @@ QString NotUtf8RunMessage(const QString& path) { return NotUtf8Text(path, true);
 
 QString FolderNotice(const QString& folder)
 {
-    const QStringList names = UndecodableNames(folder);
+    qsizetype count = 0;
+    const QStringList names = FirstUndecodable(folder, count);
     if (names.isEmpty()) return {};
-    const bool one = names.size() == 1;
+    const bool one = count == 1;
     return QStringLiteral("The folder %1 holds %2 not UTF-8 text: %3. %4 not listed here and cannot be opened, since "
                           "the program reads and writes file names as UTF-8 only; give %5 a UTF-8 name to open %6.")
         .arg(QDir::toNativeSeparators(folder),
              one ? QStringLiteral("a file or folder whose name is")
-                 : QStringLiteral("%1 files or folders whose names are").arg(names.size()),
-             names.join(QStringLiteral(", ")), one ? QStringLiteral("It is") : QStringLiteral("They are"),
+                 : QStringLiteral("%1 files or folders whose names are").arg(count),
+             NamesText(names, count), one ? QStringLiteral("It is") : QStringLiteral("They are"),
              one ? QStringLiteral("it") : QStringLiteral("each"), one ? QStringLiteral("it") : QStringLiteral("them"));
 }
 

@@ -14,10 +14,6 @@
 
 namespace FileNames {
 
-// The names in `folder` whose bytes are not UTF-8 text, each with those bytes shown as \xNN
-// ("caf\xE9.tmx"), sorted; empty when the folder holds none or cannot be read.
-QStringList UndecodableNames(const QString& folder);
-
 // Empty when `path` can stand for a file; else the message that the project cannot be opened
 // because a name on the path is not UTF-8 text. `path` as the program received it (a name that
 // was no UTF-8 holds replacement characters).
@@ -25,7 +21,8 @@ QString NotUtf8Message(const QString& path);
 // The same for a project that is to be run (tremrun): "... cannot be run: ...".
 QString NotUtf8RunMessage(const QString& path);
 
-// The notice of a folder that holds names the file dialog cannot list; empty when it holds none.
+// The notice of a folder that holds names the file dialog cannot list (the first few of them and
+// their count); empty when it holds none.
 QString FolderNotice(const QString& folder);
 
 }  // namespace FileNames

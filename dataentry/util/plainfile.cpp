@@ -1,8 +1,10 @@
 #include "plainfile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,19 +48,32 @@ QString Refusal(const QString& path, TLinks links, bool* missing)
     return KindRefusal(st, links);
 }
 
-int OpenRead(const QString& path, QString& why, TLinks links, bool* missing)
+namespace {
+
+// OpenRead and OpenUpdate with the access mode `mode`; `refused` (when given) is set when the
+// file is refused for its kind or its links.
+int Open(const QString& path, int mode, QString& why, TLinks links, bool* missing, bool* refused)
 {
     if (missing) *missing = false;
+    if (refused) *refused = false;
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // A device is not even opened (opening some does something); the kind is checked again on
+    // the open file, which cannot change under it.
+    struct stat named {};
+    if (::lstat(name.constData(), &named) == 0 && (S_ISCHR(named.st_mode) || S_ISBLK(named.st_mode))) {
+        why = KindRefusal(named, links);
+        if (refused) *refused = true;
+        return -1;
+    }
+    const int fd = ::open(name.constData(), mode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT && missing) *missing = true;
         // O_NOFOLLOW on a link gives ELOOP: say what the name is, not the system's loop.
         struct stat st {};
-        why = error == ELOOP && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode)
-                  ? KindRefusal(st)
-                  : SystemText(error);
+        const bool link = error == ELOOP && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+        why = link ? KindRefusal(st) : SystemText(error);
+        if (link && refused) *refused = true;
         return -1;
     }
     struct stat st {};
@@ -69,6 +84,7 @@ int OpenRead(const QString& path, QString& why, TLinks links, bool* missing)
     }
     why = KindRefusal(st, links);
     if (!why.isEmpty()) {
+        if (refused) *refused = true;
         ::close(fd);
         return -1;
     }
@@ -77,11 +93,48 @@ int OpenRead(const QString& path, QString& why, TLinks links, bool* missing)
     return fd;
 }
 
-int CreateNew(const QString& path, mode_t mode, QString& why, bool readToo)
+QString TooLarge(qint64 maxBytes) { return QStringLiteral("is too large (over %1 bytes)").arg(maxBytes); }
+
+}  // namespace
+
+int OpenRead(const QString& path, QString& why, TLinks links, bool* missing)
+{
+    return Open(path, O_RDONLY, why, links, missing, nullptr);
+}
+
+int OpenUpdate(const QString& path, QString& why, TLinks links, bool* missing)
+{
+    return Open(path, O_RDWR, why, links, missing, nullptr);
+}
+
+QString LinkTarget(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+    if (n <= 0) return {};
+    target.truncate(qsizetype(n));
+    return QFile::decodeName(target);
+}
+
+QString RefusalShowingLink(const QString& path, TLinks links, bool* missing)
+{
+    const QString why = Refusal(path, links, missing);
+    struct stat st {};
+    if (why.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return why;
+    const QString target = LinkTarget(path);
+    return target.isEmpty() ? why : why + QStringLiteral(" to ") + target;
+}
+
+int CreateNew(const QString& path, mode_t mode, QString& why, bool readToo, int* error)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           (readToo ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) why = SystemText(errno);
+    if (fd < 0) {
+        const int e = errno;
+        why = SystemText(e);
+        if (error) *error = e;
+    }
     return fd;
 }
 
@@ -93,7 +146,7 @@ bool ReadAll(int fd, qint64 maxBytes, QByteArray& bytes, QString& why)
         why = SystemText(errno);
         return false;
     }
-    const auto tooLarge = [&] { return QStringLiteral("is too large (over %1 bytes)").arg(maxBytes); };
+    const auto tooLarge = [&] { return TooLarge(maxBytes); };
     if (st.st_size > maxBytes) {
         why = tooLarge();
         return false;
@@ -132,11 +185,60 @@ bool ReadAll(int fd, qint64 maxBytes, QByteArray& bytes, QString& why)
 TRead Read(const QString& path, qint64 maxBytes, TLinks links)
 {
     TRead read;
-    const int fd = OpenRead(path, read.Why, links, &read.Missing);
+    const int fd = Open(path, O_RDONLY, read.Why, links, &read.Missing, &read.Refused);
     if (fd < 0) return read;
-    ReadAll(fd, maxBytes, read.Bytes, read.Why);
+    if (!ReadAll(fd, maxBytes, read.Bytes, read.Why)) read.Refused = read.Why == TooLarge(maxBytes);
     ::close(fd);
     return read;
+}
+
+THash Sha256(const QString& path, qint64 maxBytes, TLinks links)
+{
+    THash result;
+    const int fd = Open(path, O_RDONLY, result.Why, links, &result.Missing, &result.Refused);
+    if (fd < 0) return result;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray piece(64 * 1024, '\0');
+    qint64 got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, piece.data(), size_t(piece.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.Why = SystemText(errno);
+            break;
+        }
+        if (n == 0) break;
+        got += n;
+        if (got > maxBytes) {
+            result.Why = TooLarge(maxBytes);
+            result.Refused = true;
+            break;
+        }
+        hash.addData(QByteArrayView(piece.constData(), n));
+    }
+    ::close(fd);
+    if (result.Ok()) result.Hash = hash.result();
+    return result;
+}
+
+QString TextFileRefusal(const QString& path)
+{
+    bool missing = false;
+    QString why = RefusalShowingLink(path, TLinks::Any, &missing);
+    if (missing) return QStringLiteral("does not exist");
+    if (!why.isEmpty()) return why;
+    bool refused = false;
+    const int fd = Open(path, O_RDONLY, why, TLinks::Any, nullptr, &refused);
+    if (fd < 0) return refused ? why : QStringLiteral("cannot be read (%1)").arg(why);
+    QByteArray head(64 * 1024, '\0');
+    ssize_t n = 0;
+    do n = ::read(fd, head.data(), size_t(head.size()));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) why = QStringLiteral("cannot be read (%1)").arg(SystemText(errno));
+    ::close(fd);
+    if (n > 0 && head.left(qsizetype(n)).contains('\0'))
+        why = QStringLiteral("is not a text file (it holds bytes that no text holds)");
+    return why;
 }
 
 }  // namespace PlainFile

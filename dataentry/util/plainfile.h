@@ -45,17 +45,30 @@ QString Refusal(const QString& path, TLinks links = TLinks::Any, bool* missing =
 // reason in `why` (the system's text, or KindRefusal); `missing` (when given) is set when there
 // is no file of that name.
 int OpenRead(const QString& path, QString& why, TLinks links = TLinks::Any, bool* missing = nullptr);
+// The same for reading and writing (O_RDWR): an existing file the program takes over as it is,
+// never truncated.
+int OpenUpdate(const QString& path, QString& why, TLinks links = TLinks::Any, bool* missing = nullptr);
+
+// Where the symbolic link `path` points, as it is written in the link ("../outside/notes.txt");
+// empty when `path` is no link.
+QString LinkTarget(const QString& path);
+// The refusal of `path` as Refusal gives it, a symbolic link with where it points: "is a
+// symbolic link to ../outside/notes.txt".
+QString RefusalShowingLink(const QString& path, TLinks links = TLinks::Any, bool* missing = nullptr);
 
 // Makes the new file `path` (O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, for writing, or for
 // reading and writing with `readToo`). Returns the descriptor, or -1 with the system's reason in
-// `why` ("File exists" when anything, a link included, stands under that name).
-int CreateNew(const QString& path, mode_t mode, QString& why, bool readToo = false);
+// `why` ("File exists" when anything, a link included, stands under that name) and its errno
+// value in `error` (when given).
+int CreateNew(const QString& path, mode_t mode, QString& why, bool readToo = false, int* error = nullptr);
 
 // A whole plain file read with a bound.
 struct TRead {
     QByteArray Bytes;
     QString Why;           // empty when read
     bool Missing = false;  // no file of that name (Why says so too)
+    bool Refused = false;  // refused for what it is (its kind, its links, its size), not a failure
+                           // of the system: Why is then "is a ..." or "has ..."
     bool Ok() const { return Why.isEmpty(); }
 };
 
@@ -66,5 +79,23 @@ TRead Read(const QString& path, qint64 maxBytes, TLinks links = TLinks::Any);
 // Reads all of the open file `fd` from its start, at most `maxBytes`: false with the reason in
 // `why` when it cannot be read or is larger.
 bool ReadAll(int fd, qint64 maxBytes, QByteArray& bytes, QString& why);
+
+// The SHA-256 hash of a plain file's bytes, read in pieces (so a large file costs no memory),
+// at most `maxBytes` of them; Why, Missing and Refused as for TRead.
+struct THash {
+    QByteArray Hash;
+    QString Why;
+    bool Missing = false;
+    bool Refused = false;
+    bool Ok() const { return Why.isEmpty(); }
+};
+THash Sha256(const QString& path, qint64 maxBytes, TLinks links = TLinks::Any);
+
+// Empty when `path` is a plain text file that may be handed to a text editor: a plain file
+// under the name itself (not a link, a FIFO, a device, a folder) whose first 64 KB hold no NUL
+// byte; else why not, to follow "it": "is a symbolic link to ...", "is a named pipe (FIFO)", "is
+// not a text file (it holds bytes that no text holds)", "does not exist", "cannot be read
+// (Permission denied)".
+QString TextFileRefusal(const QString& path);
 
 }  // namespace PlainFile

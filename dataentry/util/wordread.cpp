@@ -1,8 +1,8 @@
 #include "util/wordread.h"
 
 #include "util/numtext.h"
+#include "util/plainfile.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <cmath>
 
@@ -29,13 +29,15 @@ TWordContainer::TWordContainer(const QString& line) : m_line(line)
     }
 }
 
-TWordReader::TWordReader(const QString& path)
+TWordReader::TWordReader(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw EInOutError(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw EInOutError(file.errorString());
-    file.close();
+    const PlainFile::TRead read = PlainFile::Read(path, maxBytes);
+    if (read.Refused)
+        throw EInOutError(read.Why.startsWith(QLatin1String("is too large"))
+                              ? QStringLiteral("It %1: it is not read.").arg(read.Why)
+                              : QStringLiteral("It %1, not a plain file: only plain files are read.").arg(read.Why));
+    if (!read.Ok()) throw EInOutError(read.Why);
+    const QByteArray& bytes = read.Bytes;
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString content = utf8.decode(bytes);

@@ -4,7 +4,8 @@
 // long double for 80-bit reals, classes at global scope, free functions in a namespace named
 // after their unit, exceptions derived from `Exception`).
 //
-// The whole file is read when the reader is made. Lines end with LF or CR LF, or in a file without
+// The whole file is read when the reader is made: a plain file only (not a symbolic link, a FIFO,
+// a device, a folder: util/plainfile.h), and at most a bound of bytes. Lines end with LF or CR LF, or in a file without
 // any LF with a CR alone (the line end is not part of the line); a last line without line end
 // counts, an empty file is one empty line.
 // The bytes are taken as UTF-8; a file that is no valid UTF-8 is taken as Latin-1, byte for byte.
@@ -42,8 +43,13 @@ private:
 
 class TWordReader {
 public:
-    // Reads the whole file; an open or read failure raises EInOutError with the system's text.
-    explicit TWordReader(const QString& path);
+    // The bound of a file's size unless another is given.
+    static constexpr qint64 kDefaultMaxBytes = qint64(64) << 20;
+
+    // Reads the whole file; an open or read failure raises EInOutError with the system's text,
+    // a file that is no plain file or holds more than `maxBytes` with a sentence that says so
+    // ("It is a named pipe (FIFO), not a plain file: only plain files are read.").
+    explicit TWordReader(const QString& path, qint64 maxBytes = kDefaultMaxBytes);
     TWordReader(const TWordReader&) = delete;
     TWordReader& operator=(const TWordReader&) = delete;
     virtual ~TWordReader() = default;

@@ -57,13 +57,17 @@ TEST_F(MainFormTest, StartsWithTheCommandLineProjectAndItsPlotData)
     EXPECT_EQ(m.PrevFileCount(), 0) << "the command line leaves the recent files alone";
     EXPECT_EQ(recorder.Count(), 0);
 
-    // "pump.dat" is looked for as it is: there is none, so a new project starts silently.
+    // "pump.dat" is looked for as it is: there is none, so a new project starts, and the user is
+    // told that the file named could not be opened.
     TMainForm& other = Make({work.filePath(QStringLiteral("pump.dat"))});
     other.FormShow();
     EXPECT_EQ(other.Data().FileName, DataUnit::kNewFileName);
     EXPECT_EQ(other.windowTitle(), QStringLiteral("TREMEX 3.0.11 - NewData"));
     EXPECT_FALSE(other.PlotDataRead());
-    EXPECT_EQ(recorder.Count(), 0);
+    ASSERT_EQ(recorder.Count(), 1);
+    EXPECT_EQ(recorder.Messages().first().kind, MessageSink::Kind::Error);
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("The project %1 could not be opened: there is no such file.")
+                                       .arg(work.filePath(QStringLiteral("pump.dat"))));
 }
 
 TEST_F(MainFormTest, ABadCommandLineProjectIsReportedAndANewProjectStays)
@@ -322,11 +326,13 @@ TEST_F(MainFormTest, ANameThatIsNotUtf8IsToldWhyItCannotBeOpened)
                                  "and writes file names as UTF-8 only; give the file and its folders UTF-8 names to "
                                  "open it."));
 
-    // A missing file of a UTF-8 name still starts a new project without a word.
+    // A missing file of a UTF-8 name starts a new project, with the message that it is not there.
     recorder.Clear();
     TMainForm& other = Make({work.filePath(QStringLiteral("missing\uFFFD.tmx"))});
     other.FormShow();
-    EXPECT_EQ(recorder.Count(), 0) << recorder.LastText().toStdString();
+    EXPECT_EQ(other.Data().FileName, DataUnit::kNewFileName);
+    EXPECT_EQ(recorder.Texts(), QStringList{QStringLiteral("The project %1 could not be opened: there is no such file.")
+                                                .arg(work.filePath(QStringLiteral("missing\uFFFD.tmx")))});
 
     // The open dialog in that folder's parent tells of the name it cannot list.
     recorder.Clear();

@@ -45,6 +45,13 @@ QString FileOf(const QString& project, int k)
     return ProjectFile::ChangeFileExt(project, QString::fromLatin1(kExtensions[k]));
 }
 
+// The end of the message of a failed save of `project`: its files are as they were.
+QString NothingSaved(const QString& project)
+{
+    return QStringLiteral("\rNothing was saved: %1, %2 and %3 are as they were before the save, whole.")
+        .arg(FileOf(project, 0), FileOf(project, 1), FileOf(project, 2));
+}
+
 // A pile group of 500 piles with 30 mass components: its drawing-data and project files span
 // several pages, so that a disk with room for part of one fails within that file.
 void MakeLargeProject(const QString& path)
@@ -196,7 +203,8 @@ TEST_F(FaultTest, ASaveThatFailsLeavesEveryFileWholeAndSaysWhichAndWhy)
                         << recorder.LastText().toStdString();
                 } else {
                     EXPECT_EQ(recorder.LastText(), QStringLiteral("The file ") + FileOf(written, k) +
-                                                       QStringLiteral(" could not be written: ") + reason);
+                                                       QStringLiteral(" could not be written: ") + reason +
+                                                       NothingSaved(written));
                 }
                 EXPECT_TRUE(m.IsModified());
                 EXPECT_EQ(m.Data().FileName, project);
@@ -240,7 +248,8 @@ TEST_F(FaultTest, SaveAsOnAFullDiskLeavesNoNewFiles)
     m.Action(QStringLiteral("FileSaveAs"))->trigger();
     EXPECT_TRUE(Snapshot(folder).empty()) << Listing(Snapshot(folder));
     EXPECT_EQ(recorder.Texts(), QStringList{QStringLiteral("The file ") + folder +
-                                            QStringLiteral("/new.tmm could not be written: No space left on device")});
+                                            QStringLiteral("/new.tmm could not be written: No space left on device") +
+                                            NothingSaved(folder + QStringLiteral("/new.tmx"))});
     EXPECT_EQ(m.windowTitle(), caption);
     EXPECT_EQ(m.Data().FileName, project);
     EXPECT_EQ(m.Data().MassFileName, massFile);

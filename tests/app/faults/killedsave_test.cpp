@@ -194,3 +194,64 @@ TEST_F(KilledSaveTest, TheNextSaveOrRunPutsRightWhatAKilledSaveLeft)
 }
 
 }  // namespace
+
+namespace {
+
+// A save killed during its renames (the mass file already the new one), then a change of the
+// project file from outside (a text editor, a copy put back from a backup) before the next open
+// through the main window or the next run: the save is not completed over the change. The change
+// stays in place with the old mass and drawing-data files it belongs with, the killed save's text
+// is kept beside it as a project of its own (pump-recovered.tmx with its companions), the user is
+// told, and the run reads the changed deck.
+TEST_F(KilledSaveTest, AKilledSaveIsNotCompletedOverALaterChangeWhichStaysWithTheSavesTextBesideIt)
+{
+    const QString between = QStringLiteral("renamed ") + ProjectFile::ChangeFileExt(path, QStringLiteral(".tmm"));
+    const QByteArray oldProject = oldFiles.at(QStringLiteral("pump.tmx"));
+    const QByteArray edited = "TITLE=Changed by hand\r\n" + oldProject.mid(oldProject.indexOf('\n') + 1);
+    for (bool run : {false, true}) {
+        SCOPED_TRACE(run ? "then a run" : "then an open");
+        project.Save();  // the old generation
+        SaveKilledAt(between);
+        build::WriteBytes(path, edited);  // written in place, as an editor does
+
+        QString told;
+        if (run) {
+            const Outcome outcome = Tremrun({path.toStdString()});
+            EXPECT_EQ(outcome.status, 0) << outcome.err;
+            told = QString::fromStdString(outcome.err);
+            const QByteArray report = build::ReadBytes(ProjectFile::ChangeFileExt(path, QStringLiteral(".tmo")));
+            EXPECT_TRUE(report.contains("Changed by hand")) << "the run read the changed deck";
+            EXPECT_TRUE(report.contains("1.50000E+02")) << "with the mass file it belongs with";
+            EXPECT_FALSE(report.contains("1.75000E+02"));
+        } else {
+            TMainForm& m = Make();
+            m.OpenFileName(path);
+            EXPECT_EQ(m.Data().ProjectTitle, QStringLiteral("Changed by hand"));
+            ASSERT_EQ(recorder.Count(), 1) << recorder.Texts().join(QStringLiteral(" | ")).toStdString();
+            told = recorder.LastText();
+            main.reset();
+            recorder.Clear();
+        }
+        const QString recovered = folder + QStringLiteral("/pump-recovered.tmx");
+        EXPECT_TRUE(told.contains(path + QStringLiteral(" was changed (by hand or by another program)"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("the text that save was writing is kept beside them as ") +
+                                  ProjectFile::ChangeFileExt(recovered, QStringLiteral(".tmm"))))
+            << told.toStdString();
+
+        std::map<QString, QByteArray> expected = oldFiles;
+        expected[QStringLiteral("pump.tmx")] = edited;
+        for (const QString& ext : {QStringLiteral("tmx"), QStringLiteral("tmm"), QStringLiteral("tmt")})
+            expected[QStringLiteral("pump-recovered.") + ext] = newFiles.at(QStringLiteral("pump.") + ext);
+        EXPECT_TRUE(Same(Files(folder), expected));
+
+        // The kept save opens as the project it was to be.
+        TProject kept;
+        kept.Open(recovered);
+        EXPECT_EQ(kept.Data().Mass, 175.0L);
+        for (const QString& ext : {QStringLiteral("tmx"), QStringLiteral("tmm"), QStringLiteral("tmt")})
+            QFile::remove(folder + QStringLiteral("/pump-recovered.") + ext);
+        build::WriteBytes(path, oldProject);
+    }
+}
+
+}  // namespace

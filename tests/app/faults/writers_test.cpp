@@ -19,6 +19,8 @@
 #include <QPrinter>
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 
 namespace {
@@ -56,6 +58,43 @@ protected:
         return picture;
     }
 
+    struct TWriter {
+        const char* what;
+        const char* name;
+        std::function<void(const QString& path)> write;  // as the command does it, message included
+    };
+    // The writers, each as its command writes its file (the windows made and shown by the test).
+    std::vector<TWriter> Writers(TDlgAmpPlot& amplitude, TPlotForm& plotWindow)
+    {
+        return {
+            {"amplitude export", "amp.txt",
+             [&](const QString& path) {
+                 if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+                     recorder.QueueAnswer(MessageSink::Answer::Yes);  // overwrite it
+                 amplitude.ExportTo(path);
+             }},
+            {"plot bitmap", "kxx.bmp",
+             [&](const QString& path) {
+                 QImage bitmap = Picture();
+                 Guard::Run(&plotWindow, [&] { plotWindow.SaveBitmap(bitmap, path); });  // as Save To Disk does
+             }},
+            {"plot printed to a PDF file", "kxx.pdf",
+             [&](const QString& path) {
+                 // What Print does with "Print to File (PDF)" chosen in the print dialog.
+                 QPrinter printer(QPrinter::HighResolution);
+                 printer.setOutputFormat(QPrinter::PdfFormat);
+                 printer.setOutputFileName(path);
+                 Guard::Run(&plotWindow, [&] { plotWindow.PrintTo(printer); });
+                 EXPECT_EQ(printer.outputFileName(), path);
+             }},
+            {"3-D view bitmap", "view.bmp",
+             [&](const QString& path) {
+                 // What Save Bitmap does with the picture drawn off-screen (which needs a display).
+                 Guard::Run(nullptr, [&] { TDlgBlock::WriteBitmap(path, Picture()); });
+             }},
+        };
+    }
+
     TGraphPlot plot;
     TGraphPlot dxyz, mxyz;
     TProject project;
@@ -76,38 +115,7 @@ TEST_F(WriterFaultTest, AnExportOrBitmapThatFailsLeavesTheEarlierFileWholeAndSay
     plotWindow.show();
     QApplication::processEvents();
 
-    struct TWriter {
-        const char* what;
-        const char* name;
-        std::function<void(const QString& path)> write;  // as the command does it, message included
-    };
-    const std::vector<TWriter> writers = {
-        {"amplitude export", "amp.txt",
-         [&](const QString& path) {
-             if (QFileInfo::exists(path)) recorder.QueueAnswer(MessageSink::Answer::Yes);  // overwrite it
-             amplitude.ExportTo(path);
-         }},
-        {"plot bitmap", "kxx.bmp",
-         [&](const QString& path) {
-             QImage bitmap = Picture();
-             Guard::Run(&plotWindow, [&] { plotWindow.SaveBitmap(bitmap, path); });  // as Save To Disk does
-         }},
-        {"plot printed to a PDF file", "kxx.pdf",
-         [&](const QString& path) {
-             // What Print does with "Print to File (PDF)" chosen in the print dialog.
-             QPrinter printer(QPrinter::HighResolution);
-             printer.setOutputFormat(QPrinter::PdfFormat);
-             printer.setOutputFileName(path);
-             Guard::Run(&plotWindow, [&] { plotWindow.PrintTo(printer); });
-             EXPECT_EQ(printer.outputFileName(), path);
-         }},
-        {"3-D view bitmap", "view.bmp",
-         [&](const QString& path) {
-             // What Save Bitmap does with the picture drawn off-screen (which needs a display).
-             Guard::Run(nullptr, [&] { TDlgBlock::WriteBitmap(path, Picture()); });
-         }},
-    };
-
+    const std::vector<TWriter> writers = Writers(amplitude, plotWindow);
     for (const TWriter& writer : writers) {
         for (Fault fault : {Fault::Unwritable, Fault::DiskFull, Fault::FillsPartWay}) {
             SCOPED_TRACE(std::string(writer.what) + ", " + Name(fault));
@@ -153,6 +161,61 @@ TEST_F(WriterFaultTest, AnExportOrBitmapThatFailsLeavesTheEarlierFileWholeAndSay
             EXPECT_EQ(recorder.LastText(),
                       QStringLiteral("The file ") + path + QStringLiteral(" could not be written: ") + reason);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each writer over a symbolic link or a hard link under the chosen name (to a file outside the
+// folder): the name gets the new file, and the file outside stays byte for byte. Over a FIFO or
+// a link to /dev/zero: no waiting, no endless read; a FIFO is refused with a message that says
+// what it is.
+TEST_F(WriterFaultTest, AnExportOrBitmapReplacesItsChosenNameNeverWhatALinkThereReaches)
+{
+    TDlgAmpPlot amplitude(project, &dxyz, &mxyz);
+    amplitude.show();
+    TPlotForm plotWindow(&plot);
+    plotWindow.show();
+    QApplication::processEvents();
+    const QString folder = work.filePath(QStringLiteral("out")), outside = work.filePath(QStringLiteral("outside"));
+    QDir().mkpath(folder);
+    QDir().mkpath(outside);
+    const QString notes = outside + QStringLiteral("/notes.txt"), thesis = outside + QStringLiteral("/thesis.txt");
+    build::WriteBytes(notes, "the user's notes\n");
+    build::WriteBytes(thesis, "the user's thesis\n");
+    for (const TWriter& writer : Writers(amplitude, plotWindow)) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(writer.name);
+        for (const char* kind : {"symbolic link", "hard link", "link to /dev/zero", "FIFO"}) {
+            SCOPED_TRACE(std::string(writer.what) + " over a " + kind);
+            QFile::remove(path);
+            const std::string k = kind;
+            if (k == "symbolic link") ASSERT_TRUE(QFile::link(notes, path));
+            else if (k == "hard link") ASSERT_EQ(::link(QFile::encodeName(thesis).constData(), QFile::encodeName(path).constData()), 0);
+            else if (k == "link to /dev/zero") ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+            else ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            recorder.Clear();
+            ::alarm(60);  // a FIFO opened for writing would wait for a reader for ever
+            writer.write(path);
+            ::alarm(0);
+            if (k == "FIFO") {
+                EXPECT_EQ(recorder.LastText(), QStringLiteral("The file %1 could not be written: it is a named pipe (FIFO), "
+                                                              "not a plain file")
+                                                   .arg(path));
+                EXPECT_FALSE(QFileInfo(path).isFile());
+            } else {
+                EXPECT_FALSE(recorder.Texts().join(QString()).contains(QStringLiteral("could not be written")))
+                    << recorder.LastText().toStdString();
+                EXPECT_FALSE(QFileInfo(path).isSymLink());
+                EXPECT_GT(QFileInfo(path).size(), 100);
+            }
+            EXPECT_EQ(build::ReadBytes(notes), QByteArray("the user's notes\n"));
+            EXPECT_EQ(build::ReadBytes(thesis), QByteArray("the user's thesis\n"));
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 1)
+                << "no temporary file left";
+        }
+        QFile::remove(path);
     }
 }
 
