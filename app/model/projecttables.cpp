@@ -239,6 +239,13 @@ void TProjectTables::RaiseToMinRows()
         if (table->RowCount() < table->MinRows()) table->SetRowCount(table->MinRows());
 }
 
+bool TProjectTables::CommitEditors()
+{
+    for (TGridTable* table : m_all)
+        if (!table->CommitEditors()) return false;
+    return true;
+}
+
 bool TProjectTables::IsModified() const
 {
     for (const TGridTable* table : m_all)
