@@ -35,6 +35,20 @@ void emit_piece(std::vector<std::string>& recs, const std::string& piece) {
     recs.push_back(piece.substr(p, kInputLineLength));
 }
 
+// The text of a number record as READIT reads it: its first 20 columns (a number of the
+// pre-pass stands there, an exponent form right-justified), or the whole number when one
+// number stands there that is longer than 20 columns. Cut at column 20, such a number would
+// lose its last digits, or the digits of its exponent and with them its size: 1.2345678901234567E-10
+// read as 1.2345678901234567E-1, or not read at all.
+std::string number_field(const std::string& rec) {
+  constexpr std::size_t kField = 20;
+  const std::size_t first = rec.find_first_not_of(' ');
+  const std::size_t last = rec.find_last_not_of(' ');
+  if (first != std::string::npos && last + 1 > kField && rec.find(' ', first) > last)
+    return rec.substr(first, last + 1 - first);
+  return rt::pad(rec, kField);
+}
+
 bool number_char(const std::string& rec, std::size_t i) {
   const char c = rec[i];
   if ((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == '+') return true;
@@ -242,7 +256,7 @@ void READIT(int mode, float& value, std::string& word, int& status) {
       return;
     }
     float v = 0.0f;
-    if (rt::parse_real_field(rt::pad(rec, 20), v)) {
+    if (rt::parse_real_field(number_field(rec), v)) {
       value = v;
       return;
     }

@@ -12,7 +12,8 @@ namespace eng {
 
 void PREPROCESS_INPUT();
 
-// mode  1: read one number into `value` (status 1; -1 a word stood there; 0 end of input)
+// mode  1: read one number into `value` (status 1; -1 a word stood there; 0 end of input);
+//           a number longer than the 20 columns of the record's number field is read whole
 // mode -1: read one word: the first four characters of the next record (status 1; 0 end)
 // mode  0: push back the last record read (status 1)
 // `word` is always four characters after a mode -1 call.

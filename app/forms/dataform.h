@@ -70,6 +70,7 @@ public:
     void FormActivate() override;
     // Stores the values (see above); the main window calls it before a menu opens.
     void FormDeactivate() override { Deactivate(); }
+    bool CommitValues() override { return Deactivate(); }
     // The same, telling whether the values were stored: false (nothing stored, the form to the
     // front) while the focused number field is invalid.
     bool Deactivate();

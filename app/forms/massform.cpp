@@ -174,6 +174,7 @@ TMassForm::TMassForm(TProject& project, QWidget* parent, const QString& caption,
     auto* memo = new QPlainTextEdit(this);
     memo->setReadOnly(true);
     memo->setFocusPolicy(Qt::NoFocus);
+    DataEdit::ShowReadOnly(memo, true);
     memo->setPlainText(QStringLiteral(
         "Include the masses of all the equipment on the foundation and the foundation's own mass.\n\n"
         "Type known mass and inertia values directly into their fields, or enter the local "

@@ -1,7 +1,11 @@
 #include "dataunit.h"
 
 #include "projecttables.h"
+#include "table/unittemplates.h"
 #include "util/numtext.h"
+
+#include <algorithm>
+#include <cfloat>
 
 #include <cmath>
 #include <utility>
@@ -78,7 +82,7 @@ void TProgramData::SetUnits(int32_t system)
                                                "too large for the new units.")
                                     .arg(DataUnit::FormatValue(*v)));
         m_tables->CheckUnits(system);
-        for (const auto& [v, factor] : values) *v *= factor;
+        for (const auto& [v, factor] : values) *v = ColumnTypes::ConvertValue(*v, factor);
         UnitSystem = system;
     }
     m_tables->SetUnits(system);
@@ -86,7 +90,24 @@ void TProgramData::SetUnits(int32_t system)
 
 namespace DataUnit {
 
-QString FormatValue(long double x) { return NumText::FloatToStrGeneral(x, 8); }
+QString FormatValue(long double x)
+{
+    // The value a double holds of it: the shortest text that reads back as that double, taken
+    // from the double itself, so that every value of the same double, the text read back
+    // included, gives the same text.
+    const double d = static_cast<double>(x);
+    const bool inRange = std::isfinite(d) && (x == 0 || std::fabs(d) >= DBL_MIN);
+    const long double value = inRange ? static_cast<long double>(d) : x;
+    int digits = kValueDigits;
+    for (int p = 1; inRange && p < kValueDigits; ++p)
+        if (static_cast<double>(NumText::StrToFloat(NumText::FloatToStrGeneral(value, p))) == d) {
+            digits = p;
+            break;
+        }
+    // Laid out with at least 8 digits: the layout of the 8-digit texts (fixed up to the eighth
+    // digit before the point), and the same text for every value they held.
+    return NumText::FloatToStrGeneral(value, std::max(8, digits));
+}
 
 int32_t TextLength(const QString& s) { return static_cast<int32_t>(s.size()); }
 

@@ -108,8 +108,21 @@ namespace DataUnit {
 // The name of a project never saved.
 inline const QString kNewFileName = QStringLiteral("NewData.tmx");
 
-// Number text of the project files: at most 8 significant digits, "." as decimal point, the
-// shortest text that shows the value ("62.8", "1E-7", "-1.2345678E12").
+// Significant digits of the numbers of the project files, at most.
+inline constexpr int kValueDigits = 17;
+
+// Number text of the project files, "." as decimal point: the shortest text that reads back as
+// the same value to the precision of a double (at most 17 significant digits), so that a value
+// typed reads back as typed ("0.35", "62.8", "19.68503937") and a value computed keeps the
+// digits a double holds of it ("0.3333333333333333"). Fixed up to the eighth digit before the
+// point, and further as far as the value has digits; else the exponent form ("5E8", "1E-7",
+// "-1.2345678901234567E-5"): the layout of the 8-digit texts of earlier versions, which gives
+// every value they could hold the same text. The text read back gives the same text again. A
+// value beyond the range of a double is written with 17 digits. A text may be 25 characters
+// long; the engine reads a number whole, and a row of them goes on in the next line
+// (app/model/projectfile.h). The unit switch (ColumnTypes::ConvertValue) finds the decimal
+// that a value converted there and back came from, so that a project saved in the other units
+// and read again switches back to the values typed.
 QString FormatValue(long double x);
 // The length of a text.
 int32_t TextLength(const QString& s);

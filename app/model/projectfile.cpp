@@ -50,9 +50,9 @@ QString T(const TGridTable* table, int column, int row)
 
 long double F(const TGridTable* table, int column, int row) { return table->Cell(column, row)->GetAsFloat(); }
 
-// The value as the files carry it (8 significant digits). Values the writer derives (sums,
-// multiples) are made of these, so that a project read back gives the same files: a value
-// converted to English units holds more digits than its text.
+// The value as the files carry it (FormatValue). Values the writer derives (sums, multiples)
+// are made of these, so that a project read back gives the same files: a value computed holds
+// more digits than its text.
 long double Written(long double x) { return NumText::StrToFloat(V(x)); }
 long double WrittenCell(const TGridTable* table, int column, int row) { return Written(F(table, column, row)); }
 
@@ -254,7 +254,7 @@ QByteArray ProjectText(TProgramData& d)
     if (stratum)
         out.Row(below);
     else
-        out.Line(L("BELOW=") + below.join(QLatin1Char(' ')));
+        out.Row(QStringList{L("BELOW=") + below.first()} + below.mid(1));
 
     if (pile && t.pilecapsoil->RowCount() > 0) {
         const TGridTable* side = t.pilecapsoil;
@@ -560,9 +560,11 @@ QString ChangeFileExt(const QString& path, const QString& ext)
 
 QString ExtendedText(long double x)
 {
-    if (!std::isfinite(x) || x == 0.0L) return L(" 0.00000000000000E+0000");
-    // 15 significant digits: the digits and the exponent of the general text.
-    QString text = NumText::FloatToStrGeneral(std::fabs(x), 15);
+    constexpr int kDigits = DataUnit::kValueDigits;
+    if (!std::isfinite(x) || x == 0.0L) return L(" 0.") + QString(kDigits - 1, QLatin1Char('0')) + L("E+0000");
+    // The value the other numbers of the files give (FormatValue), in 17 digits: the digits and
+    // the exponent of the general text.
+    QString text = NumText::FloatToStrGeneral(std::fabs(NumText::StrToFloat(FormatValue(x))), kDigits);
     int exponent = 0;
     const qsizetype e = text.indexOf(QLatin1Char('E'));
     if (e >= 0) {
@@ -583,7 +585,7 @@ QString ExtendedText(long double x)
         digits = intPart + fracPart;
         exponent += static_cast<int>(intPart.size()) - 1;
     }
-    digits = digits.leftJustified(15, QLatin1Char('0'), true);
+    digits = digits.leftJustified(kDigits, QLatin1Char('0'), true);
     QString exp = N(std::abs(exponent)).rightJustified(4, QLatin1Char('0'));
     return (x < 0 ? L("-") : L(" ")) + digits.left(1) + L(".") + digits.mid(1) + L("E") +
            (exponent < 0 ? L("-") : L("+")) + exp;
@@ -879,9 +881,11 @@ void ReadBody(TProjectReader& in, TProgramData& d)
     } else {
         if (!TProjectReader::KeyValue(in.Trimmed(), "BELOW", value)) in.Fail(L("\"BELOW=\" was expected but not found."));
         const QStringList below = SplitWords(value);
-        if (below.size() < 4) in.Fail(L("Four values of the soil below were expected but not found."));
+        if (below.isEmpty()) in.Fail(L("Four values of the soil below were expected but not found."));
         long double* fields[4] = {&d.TipVs, &d.TipUnitWeight, &d.TipPoisson, &d.TipDamping};
-        for (int i = 0; i < 4; ++i) *fields[i] = in.Number(below[i]);
+        // Values too long for one line go on in the next.
+        for (int i = 0; i < 4; ++i) *fields[i] = i < below.size() ? in.Number(below[i]) : in.Float();
+        if (below.size() < 4) in.SkipRest();
     }
 
     line = in.Trimmed();

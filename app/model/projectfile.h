@@ -6,11 +6,11 @@
 // long double for 80-bit reals, classes at global scope, free functions in a namespace named
 // after their unit, exceptions derived from `Exception`).
 //
-// Layout of the files: lines end with CR LF, numbers use "." whatever the locale, and no line is
-// longer than 80 columns (the engine reads 80 columns of a line; the title line alone may be
-// longer, the engine keeps 80 characters of it). A row of values too long for one line goes on
-// in the next lines: the engine takes one value after another whatever the line breaks, and so
-// does the reader. The plane line of a battered pile holds the pile number, a blank and the
+// Layout of the files: lines end with CR LF, numbers use "." whatever the locale and hold the
+// digits of a double, up to 17 (DataUnit::FormatValue), and no line is longer than 80 columns (the engine
+// reads 80 columns of a line; the title line alone may be longer, the engine keeps 80 characters
+// of it). A row of values too long for one line goes on in the next lines, that of "BELOW=" too:
+// the engine takes one value after another whatever the line breaks, and so does the reader. The plane line of a battered pile holds the pile number, a blank and the
 // plane word ("12 XZ  "); the reader also takes the older form without the blank ("12XZ  ").
 //
 // Saving checks the project first and refuses, with EProjectError, what would not read back as
@@ -105,8 +105,10 @@ inline constexpr qint64 kMaxFileBytes = qint64(64) << 20;
 QString ChangeFileExt(const QString& path, const QString& ext);
 
 // The real text of the last three lines of the project and mass files: a blank or "-", one digit,
-// ".", 14 digits, "E", the exponent's sign and 4 digits (23 characters; fifteen is
-// " 1.50000000000000E+0001"). A value that is not finite is written as 0.
+// ".", 16 digits, "E", the exponent's sign and 4 digits (25 characters: the value of the other
+// numbers, DataUnit::FormatValue, in 17 digits; fifteen is " 1.5000000000000000E+0001"). A
+// value that is not finite is written as 0. Files of earlier versions hold 14 digits after the
+// point; they read as well.
 QString ExtendedText(long double x);
 
 // Raises EProjectError when the project cannot be saved as it stands.

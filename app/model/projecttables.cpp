@@ -27,6 +27,11 @@ const QStringList& LoadItems(bool random)
 // New rows of the soil tables start without a weak zone: a ratio of 1 is the soil as it is,
 // while 0 would take all its stiffness away (and cannot be computed).
 constexpr long double kNoWeakening = 1.0L;
+// The damping ratio (inside / outside) of a layer of the soil column below a shaft: 1 gives the
+// soil inside the footprint the layer's material damping (as the engine's own layered piles
+// have it), 0 would take it away. The column is not shown, so every row the program makes (a
+// new row, the rows the soil column table gets from the layer counts) carries 1.
+constexpr long double kSameDamping = 1.0L;
 
 }  // namespace
 
@@ -80,7 +85,7 @@ TProjectTables::TProjectTables()
     Multisoil->AddFloatColumn(Lines({"Poisson's", "Ratio"}));
     Multisoil->AddFloatColumn(Lines({"Material", "Damping"}));
     Multisoil->AddFloatColumn(Lines({"Weak Zone Shear ", "Modulus Ratio"}))->SetDefaultValue(kNoWeakening);
-    Multisoil->AddFloatColumn(Lines({"Material Damping", "Ratio"}), QString(), false);
+    Multisoil->AddFloatColumn(Lines({"Material Damping", "Ratio"}), QString(), false)->SetDefaultValue(kSameDamping);
 
     Pilecoord = Make(kPilecoord, S("Pile Coordinations"), 500, S("Pile #"));
     Pilecoord->AddFloatColumn(Lines({"X-coord."}), S("L2"));
@@ -232,6 +237,13 @@ void TProjectTables::RaiseToMinRows()
 {
     for (TGridTable* table : m_all)
         if (table->RowCount() < table->MinRows()) table->SetRowCount(table->MinRows());
+}
+
+bool TProjectTables::CommitEditors()
+{
+    for (TGridTable* table : m_all)
+        if (!table->CommitEditors()) return false;
+    return true;
 }
 
 bool TProjectTables::IsModified() const

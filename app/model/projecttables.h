@@ -109,6 +109,9 @@ public:
     void ClearRows();
     // Every table below its MinRows raised to MinRows.
     void RaiseToMinRows();
+    // Stores what is being typed in the editor of every table (sub-tables included); false when
+    // a text is refused (TGridTable::CommitEditors).
+    bool CommitEditors();
     // true when some table reports a change.
     bool IsModified() const;
     void SetModified(bool modified);

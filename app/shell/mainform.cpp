@@ -337,8 +337,7 @@ void TMainForm::AfterProjectRead(const QString& path)
 
 void TMainForm::FileNewClick()
 {
-    CommitActiveChild();
-    if (!QuerySave()) return;
+    if (!CommitEdits() || !QuerySave()) return;
     m_project->New();
     ClearPlotData();
     SetCaption();
@@ -348,8 +347,7 @@ void TMainForm::FileNewClick()
 
 void TMainForm::FileOpenClick()
 {
-    CommitActiveChild();
-    if (!QuerySave()) return;
+    if (!CommitEdits() || !QuerySave()) return;
     const QString path = OpenDialog ? OpenDialog(QStringLiteral("Open")) : QString();
     if (!path.isEmpty()) OpenFileName(path);
 }
@@ -367,7 +365,7 @@ void TMainForm::OpenFileName(const QString& path)
 
 void TMainForm::OpenDroppedFile(const QString& path)
 {
-    if (!QuerySave()) return;
+    if (!CommitEdits() || !QuerySave()) return;
     const QFileInfo info(path);
     QDir::setCurrent(info.absolutePath());
     m_project->Open(info.absoluteFilePath());
@@ -380,12 +378,12 @@ void TMainForm::OpenRecentFile(int index)
     if (index < 0 || index >= kRecentCount) return;
     const QString path = m_prevFiles[index];
     if (path.isEmpty()) return;
-    CommitActiveChild();
-    if (QuerySave()) OpenFileName(path);
+    if (CommitEdits() && QuerySave()) OpenFileName(path);
 }
 
 bool TMainForm::FileSaveClick()
 {
+    if (!CommitEdits()) return false;
     if (QFileInfo(Data().FileName).fileName() == DataUnit::kNewFileName) return FileSaveAsClick();
     return SaveTo(Data().FileName, false);
 }
@@ -541,6 +539,7 @@ void TMainForm::TellTitleAsRead()
 
 bool TMainForm::FileSaveAsClick()
 {
+    if (!CommitEdits()) return false;
     const QString title = QStringLiteral("Save ") + CaptionName(Data().FileName) + QStringLiteral(" As");
     const QString path = SaveDialog ? SaveDialog(title, Data().FileName) : QString();
     if (path.isEmpty()) return false;
@@ -553,7 +552,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    CommitActiveChild();
+    CommitEdits();
     if (!QuerySave()) {
         event->ignore();
         return;
@@ -667,6 +666,8 @@ void TMainForm::CompRunClick()
 {
     // One run at a time: the engine's state is one static record.
     if (Running() || TAnalysisRun::EngineBusy()) return;
+    // The checks below and the save see what is being typed.
+    if (!CommitEdits()) return;
     // A weak-zone ratio the analysis cannot compute is shown in its table, and nothing runs.
     if (const auto cell = WeakZones::FirstRefused(Data())) {
         Messages::Warning(this, WeakZones::RefusalText(), WeakZones::Place(*cell));
@@ -903,6 +904,18 @@ void TMainForm::CommitActiveChild()
     if (auto* child = dynamic_cast<TChildWindow*>(sub->widget())) {
         Guard([child] { child->FormDeactivate(); });
     }
+}
+
+bool TMainForm::CommitEdits()
+{
+    if (QMdiSubWindow* sub = m_mdi->activeSubWindow()) {
+        if (auto* child = dynamic_cast<TChildWindow*>(sub->widget())) {
+            bool stored = false;
+            Guard([&] { stored = child->CommitValues(); });
+            if (!stored) return false;
+        }
+    }
+    return Tables().CommitEditors();
 }
 
 void TMainForm::CloseChild(QWidget* window, bool force)

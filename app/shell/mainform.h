@@ -145,6 +145,11 @@ public:
     // Opens (or brings up) the window of a kind; none when it could not be made.
     QWidget* ShowChild(TChildKind kind) override;
     void CommitActiveChild();
+    // What is being edited, stored into the project: the active data form's values and the
+    // text typed in a cell of any table editor (the one the user left for another window too).
+    // false when a field or a cell refuses its entry: the user is back in it, and the command
+    // that asked (a save, a run, New, Open) does not go on.
+    bool CommitEdits();
     void CloseAllChildren();
     // After a unit switch: reloads the open forms and remakes the open table editors, leaving
     // every child window as it was (stacking order, active window, maximized or normal state,

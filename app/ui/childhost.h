@@ -61,6 +61,13 @@ public:
     virtual void FormActivate() {}
     // Stores the values being edited into the project data.
     virtual void FormDeactivate() {}
+    // The same, telling whether they were stored: false when the focused field refuses its entry
+    // (the form is then in front, the user in that field).
+    virtual bool CommitValues()
+    {
+        FormDeactivate();
+        return true;
+    }
     // The project data changed (the project was marked modified).
     virtual void DataChanged() {}
 };

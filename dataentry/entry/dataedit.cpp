@@ -4,6 +4,7 @@
 #include "util/hvlconst.h"
 #include "util/numtext.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,11 +14,6 @@
 namespace {
 
 int g_exitMessages = 0;
-
-bool IsAppendOperator(const QString& key)
-{
-    return key.size() == 1 && QStringLiteral("+-/*^=%!").contains(key.at(0));
-}
 
 }  // namespace
 
@@ -30,6 +26,17 @@ QString FormatEditNumber(bool hex, long double x)
 }
 
 bool IsValidEntry(TDataEdit* edit) { return edit->DoExit(); }
+
+void ShowReadOnly(QWidget* control, bool readOnly)
+{
+    // The colour of the window behind, where an editable control shows its own base colour.
+    const QPalette around = control->parentWidget() ? control->parentWidget()->palette() : QApplication::palette(control);
+    QPalette palette = control->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setBrush(group, QPalette::Base, readOnly ? around.brush(group, QPalette::Window)
+                                                         : around.brush(group, QPalette::Base));
+    control->setPalette(palette);
+}
 
 bool ExitMessageActive() { return g_exitMessages > 0; }
 
@@ -151,8 +158,8 @@ void TDataEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (IsAppendOperator(event->text()) && hasSelectedText() && selectedText() == text())
-        end(false);
+    // Every key typed over a selection replaces it, an operator or a minus sign too: "-5"
+    // typed over the whole of "10" is -5, not 10-5.
     QLineEdit::keyPressEvent(event);
 }
 
@@ -160,4 +167,5 @@ void TDataEdit::changeEvent(QEvent* event)
 {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) UpdateLabel();
+    if (event->type() == QEvent::ReadOnlyChange) DataEdit::ShowReadOnly(this, isReadOnly());
 }

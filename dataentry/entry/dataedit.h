@@ -11,6 +11,9 @@
 // an invalid one is reported through the message interface (util/messages.h) and the field takes
 // the focus back, keeping the text typed; a number beyond a bound gives the field back what it
 // held before the entry (the last text the program wrote or the last entry accepted), selected.
+// Whatever is typed over a selection replaces it, whatever the first key ("-5" typed over the
+// whole of "10" is -5). A field made read-only (a value the form computes) looks it: the colour
+// of the window behind, no caret.
 //
 // An attached label (`EditLabel`, not owned) shows `Caption` and, when `UnitsString` is not
 // empty, the units of the unit system `Units` (1 English, 2 SI, 3 the template as it stands) in
@@ -100,6 +103,11 @@ QString FormatEditNumber(bool hex, long double x);
 
 // Runs the field's exit validation and returns whether the entry is valid.
 bool IsValidEntry(TDataEdit* edit);
+
+// Gives a control that takes no typing the look of one (the colour of the window behind in
+// place of the white of an input field), or an editable one its input look again. A number
+// field takes it by itself when it is made read-only (it then shows no caret either).
+void ShowReadOnly(QWidget* control, bool readOnly);
 
 // True while a number field or combo box is showing the message of its exit validation or
 // taking the focus back after it; focus changes caused meanwhile validate nothing.

@@ -493,7 +493,7 @@ void TFloatColumn::SetUnits(int unitSystem)
     const int from = m_table ? m_table->UnitSystem() : 1;
     const long double factor = ColumnTypes::UnitConversionFactor(from, unitSystem, m_unitTemplate);
     for (int r = 0; r < RowCount(); ++r) {
-        m_values[r] *= factor;
+        m_values[r] = ColumnTypes::ConvertValue(m_values[r], factor);
         Changed(r);
     }
 }

@@ -547,6 +547,17 @@ void TGridTable::CloseEditors()
     for (int c = 0; c < ColumnCount(); ++c) GetColumn(c)->CloseEditors();
 }
 
+bool TGridTable::CommitEditors()
+{
+    if (m_editor && !m_editor->CommitEdit()) return false;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (!dynamic_cast<TTableColumn*>(GetColumn(c))) continue;
+        for (int r = 0; r < RowCount(); ++r)
+            if (TGridTable* sub = GetColumn(c)->GetAsTable(r); sub && !sub->CommitEditors()) return false;
+    }
+    return true;
+}
+
 void TGridTable::ReopenEditor()
 {
     if (!m_editor) return;

@@ -91,6 +91,9 @@ public:
     // invalid rectangle when it has no place of its own. ReopenEditor gives it to the new editor.
     virtual QRect Placement() const { return QRect(); }
     virtual void SetPlacement(const QRect&) {}
+    // Stores what is being typed into a cell; false (after the column's message, the user back
+    // in the cell) when the text is refused.
+    virtual bool CommitEdit() { return true; }
 };
 
 class TGridTable : public QObject {
@@ -207,6 +210,10 @@ public:
     void CloseEditors();
     // Frees an open editor and makes a new one in the same place (after a change of the units).
     void ReopenEditor();
+    // Stores what is being typed in the editor of the table and in those of its sub-tables
+    // (before a command works on the values: a save, a run); false when a text is refused (the
+    // user is then back in that cell).
+    bool CommitEditors();
     TTableEditor* Editor() const { return m_editor; }
     // Records the editor (the factory's editor is recorded already).
     void AttachEditor(TTableEditor* editor) { m_editor = editor; }

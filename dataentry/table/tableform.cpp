@@ -55,6 +55,16 @@ const Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::
                                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                      Qt::WindowCloseButtonHint;
 
+// Delete Row from the keyboard, the grid included (Alt+D opens the Data menu there).
+const QKeyCombination kDeleteRowKey(Qt::ControlModifier, Qt::Key_Delete);
+
+// Whether the focus went to a window that opens over the table and goes again (a menu, the list
+// of a drop-down box): no leaving of the table.
+bool IsPassingWindow(const QWidget* widget)
+{
+    return widget && widget->window()->windowType() == Qt::Popup;
+}
+
 // The values stored in the cells of a table's float, integer, enumeration and text columns, to
 // tell whether a store changed any.
 class TCellValues {
@@ -321,6 +331,9 @@ void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
 {
     if (editor == m_editor) m_editor = nullptr;
     QTableWidget::closeEditor(editor, hint);
+    // Escape: the cell shows what is stored, also after a text that was refused had been written
+    // into it.
+    if (hint == QAbstractItemDelegate::RevertModelCache) m_form->RevertCell();
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event)
@@ -409,6 +422,8 @@ TTableForm::TTableForm(TGridTable* table, QWidget* parent)
         b->setAutoDefault(false);
         b->installEventFilter(this);  // their access keys (eventFilter)
     }
+    BtnDel->setToolTip(QStringLiteral("Delete the current row (%1)")
+                           .arg(QKeySequence(kDeleteRowKey).toString(QKeySequence::NativeText)));
     // The access keys pressed anywhere in the window, ahead of its controls and the shortcuts.
     qApp->installEventFilter(this);
 
@@ -568,6 +583,14 @@ void TTableForm::FormShow()
         if (self) self->CellChanged(column, row);
     };
     m_shown = true;
+    // Inside an MDI area the window is left when another sub-window becomes the active one (a
+    // click into a data form beside it), which changes no activation of a window of its own.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub != m_frameWatched) {
+        m_frameWatched = sub;
+        connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates is) {
+            if (was.testFlag(Qt::WindowActive) && !is.testFlag(Qt::WindowActive)) FormDeactivate();
+        });
+    }
     Refresh();
     if (Grid->rowCount() > 0 && Grid->columnCount() > 0) {
         // The first cell without row controls becomes the current cell.
@@ -918,6 +941,24 @@ bool TTableForm::CommitCell()
     return StoreCell(Grid->currentColumn(), Grid->currentRow());
 }
 
+bool TTableForm::CommitEdit()
+{
+    if (!m_table || !m_shown || m_destroying) return true;
+    if (CommitCell()) return true;
+    BackToCell();
+    return false;
+}
+
+void TTableForm::RevertCell()
+{
+    const int column = Grid->currentColumn();
+    const int row = Grid->currentRow();
+    if (!m_table || !m_shown || column < 0 || column >= Grid->columnCount() || row < 0 ||
+        row >= std::min(Grid->rowCount(), m_table->RowCount()))
+        return;
+    ShowCellText(column, row);
+}
+
 void TTableForm::ShowCellText(int column, int row)
 {
     TColumn* tableColumn = m_table->VisibleColumn(column);
@@ -1142,6 +1183,7 @@ void TTableForm::BtnAddClick()
         // New rows below the view: the last row becomes the bottom row on view.
         if (Grid->rowCount() > FirstRowOnView() + m_shownRows)
             Grid->verticalScrollBar()->setValue(Grid->rowCount() - m_shownRows);
+        FocusRowStart(m_table->RowCount() - m_table->RowGroup());
     });
 }
 
@@ -1158,7 +1200,27 @@ void TTableForm::BtnInsClick()
                 m_shownRows = std::min(m_shownRows + int(m_table->RowGroup()), 10);
             m_table->InsertRowGroup(row);
         });
+        if (m_table) FocusRowStart(m_table->RowGroup() * (row / m_table->RowGroup()));
     });
+}
+
+void TTableForm::FocusRowStart(int row)
+{
+    if (!m_table || row < 0 || row >= Grid->rowCount() || Grid->columnCount() == 0) return;
+    // What is typed next goes into the new row, wherever the focus was (on the button that was
+    // pressed, most often).
+    if (m_table->VisibleColumn(0)->HasControls()) {
+        if (QWidget* control = RowControl(0, row)) {
+            Grid->CloseCellEditor();
+            control->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    Grid->setFocus(Qt::OtherFocusReason);
+    Grid->setCurrentCell(row, 0);
+    Grid->scrollTo(Grid->model()->index(row, 0));
+    Grid->EditCurrentCell();
+    if (QWidget* editor = Grid->CellEditor()) editor->setFocus(Qt::OtherFocusReason);
 }
 
 void TTableForm::BtnDelClick()
@@ -1321,6 +1383,20 @@ bool TTableForm::eventFilter(QObject* watched, QEvent* event)
             if (type == QEvent::KeyPress && !key->isAutoRepeat()) PressAccessKey(button);
             return true;
         }
+        // Delete Row by its key, the grid's current row; a user in the grid stays there.
+        if (key->keyCombination() == kDeleteRowKey && BtnDel->isVisible()) {
+            key->accept();
+            if (type == QEvent::KeyPress && !key->isAutoRepeat()) {
+                const bool inGrid = Grid->OwnsWidget(QApplication::focusWidget());
+                QPointer<TTableForm> self(this);
+                PressAccessKey(BtnDel);
+                if (self && inGrid && m_table && !Grid->OwnsWidget(QApplication::focusWidget())) {
+                    Grid->setFocus(Qt::OtherFocusReason);
+                    Grid->EditCurrentCell();
+                }
+            }
+            return true;
+        }
     }
     // A button's own shortcut (the focus elsewhere in a window of its own).
     if (type == QEvent::Shortcut && !m_destroying) {
@@ -1335,11 +1411,17 @@ bool TTableForm::eventFilter(QObject* watched, QEvent* event)
 
 void TTableForm::FocusChanged(QWidget* old, QWidget* now)
 {
-    if (!m_shown || !m_table || m_messageActive || m_destroying || DataEdit::ExitMessageActive())
+    if (!m_shown || !m_table || m_messageActive || m_destroying || m_backToCell || DataEdit::ExitMessageActive())
         return;
-    // Only a move to another control of this window leaves the grid; a change of the active
-    // window is the deactivation's business.
-    if (Grid->OwnsWidget(old) && now && !Grid->OwnsWidget(now) && isAncestorOf(now)) GridExit();
+    if (!Grid->OwnsWidget(old) || !now || Grid->OwnsWidget(now) || IsPassingWindow(now)) return;
+    // To another control of this window: the grid is left. To another window (a data form beside
+    // this one in the MDI area, which the activation of the sub-windows may follow only later,
+    // or a window of its own): the window is left, and the cell must not wait for the user to
+    // come back (a save or a run from the other window would not see it).
+    if (isAncestorOf(now))
+        GridExit();
+    else
+        FormDeactivate();
 }
 
 void TTableForm::GridExit()
@@ -1359,13 +1441,20 @@ void TTableForm::changeEvent(QEvent* event)
 
 void TTableForm::FormDeactivate()
 {
-    if (m_destroying || !m_shown || !m_table || m_messageActive || DataEdit::ExitMessageActive())
+    if (m_destroying || !m_shown || !m_table || m_messageActive || m_backToCell || DataEdit::ExitMessageActive())
         return;
-    if (!m_modal && !CommitCell()) {
-        Show();
-        Grid->setFocus(Qt::OtherFocusReason);
-        Grid->EditCurrentCell();
-    }
+    if (!m_modal && !CommitCell()) BackToCell();
+}
+
+void TTableForm::BackToCell()
+{
+    // Bringing the window back moves the activation and the focus again: they must not commit
+    // the cell a second time (a second message).
+    FlagScope back(m_backToCell);
+    Show();
+    Grid->setFocus(Qt::OtherFocusReason);
+    Grid->EditCurrentCell();
+    if (QWidget* editor = Grid->CellEditor()) editor->setFocus(Qt::OtherFocusReason);
 }
 
 void TTableForm::closeEvent(QCloseEvent* event)

@@ -16,11 +16,22 @@
 // they held come back) while the table still holds what the command left; a cell editor with
 // typing of its own to undo takes Ctrl+Z first.
 //
+// After Add Row and Insert Row the first cell of the new row has the focus (its editor open, or
+// its row control), whatever had it before, so that what is typed next goes there. Ctrl+Del
+// deletes the current row from anywhere in the window, the grid included (the button's tooltip
+// says so); Alt+D there stays the Data menu's.
+//
 // Text typed into a cell is committed through the column's SetText when the current cell
-// changes, when the focus leaves the grid, when the window is deactivated and when it closes. A
-// text the column refuses is reported through the message interface (util/messages.h) and keeps
-// the user in the cell (a warning that names the column caption and the row): the current cell does not move, the grid takes the focus back, and the
-// window does not close. A commit marks the table modified only when it changed a stored value
+// changes, when the focus leaves the grid (for another control of the window or for another
+// window: a data form beside it in the MDI area, a window of its own), when the window stops
+// being the active window or the active sub-window of its MDI area, when it closes, and when
+// its owner asks (TGridTable::CommitEditors, before a save, a run, New and Open). A text the
+// column refuses is reported through the message interface (util/messages.h) and keeps the user
+// in the cell (a warning that names the column caption and the row): the current cell does not
+// move, the window comes back to the front with the grid holding the focus, and the window does
+// not close. The refused text stays in the cell's editor until the user corrects it or cancels
+// it with Escape, which shows the stored value again: the grid never shows a value that is not
+// the one stored. A commit marks the table modified only when it changed a stored value
 // (passing through a cell, or typing what evaluates to the value it holds, changes nothing), and
 // so does a drop-down list. Enumeration and sub-table columns are edited through the row controls
 // that their columns make (drop-down lists, buttons), laid over the grid cells.
@@ -127,6 +138,11 @@ public:
     // Stores the current cell's text in its column; false (after the column's message) when the
     // text is refused.
     bool CommitCell();
+    // CommitCell for the table's owner; a refused text brings the window to the front with the
+    // user in the cell.
+    bool CommitEdit() override;
+    // The current cell shows its stored value again (its editor was cancelled).
+    void RevertCell();
     void Refresh();
     void LayoutForm();
 
@@ -162,7 +178,13 @@ protected:
 
 private:
     void FormShow();
+    // The window is left (deactivated, or the focus went to another window): the cell is stored;
+    // a refused one brings the window back.
     void FormDeactivate();
+    // After a refused commit: the window to the front, the grid with the focus in the cell.
+    void BackToCell();
+    // The first cell of the data row takes the focus (its editor open, or its row control).
+    void FocusRowStart(int row);
     void GridExit();
     void FocusChanged(QWidget* old, QWidget* now);
     // Stores the text of the grid cell (visible column, data row); false after the message.
@@ -221,7 +243,9 @@ private:
     bool m_messageActive = false;
     bool m_accessKeyClick = false;
     bool m_destroying = false;
+    bool m_backToCell = false;  // a refused cell is taking the focus back
     QMetaObject::Connection m_focusWatch;
+    QPointer<QWidget> m_frameWatched;  // the MDI sub-window whose activation is followed
     bool m_suspendRefresh = false;
     QEventLoop* m_modalLoop = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "util/hvlstring.h"
 #include "util/numtext.h"
 
+#include <cmath>
+
 namespace ColumnTypes {
 
 namespace {
@@ -125,6 +127,25 @@ long double UnitConversionFactor(int from, int to, const QString& unitTemplate)
     const QString denominator = slash < 0 ? QString() : unitTemplate.mid(slash + 1);
     const long double ratio = TemplateFactor(numerator) / TemplateFactor(denominator);
     return direction > 0 ? ratio : 1.0L / ratio;
+}
+
+long double ConvertValue(long double value, long double factor)
+{
+    const long double product = value * factor;
+    if (factor == 1.0L || product == 0.0L || !std::isfinite(product)) return product;
+    constexpr int kDigits = 15;
+    const long double size = std::fabs(product);
+    // The tolerance of a decimal of p significant digits.
+    const auto tolerance = [size](int p) { return kConversionRoundOff * size * (1.0L + (kDigits - p) / 100.0L); };
+    const auto decimal = [product](int p) { return NumText::StrToFloat(NumText::FloatToStrGeneral(product, p)); };
+    // The nearest decimal of 15 digits is nearer than any shorter one: when it lies beyond the
+    // largest tolerance, none is near.
+    if (std::fabs(decimal(kDigits) - product) > tolerance(1)) return product;
+    for (int p = 1; p <= kDigits; ++p) {
+        const long double d = decimal(p);
+        if (std::fabs(d - product) <= tolerance(p)) return d;
+    }
+    return product;
 }
 
 }  // namespace ColumnTypes

@@ -41,4 +41,22 @@ long double TemplateFactor(const QString& side);
 // value in system `to`; exactly 1 for the same system and whenever system 3 is involved.
 long double UnitConversionFactor(int from, int to, const QString& unitTemplate);
 
+// A value in the other unit system: `value` times `factor` (UnitConversionFactor), without the
+// round-off of the multiplication. The factors are ratios of decimals of ten digits, so a
+// number typed (a decimal of a few digits) converted there and back lands off the decimal it
+// was: by a unit of the last place of a long double while the project stays open, and by up to
+// a unit of a double's last place when it was saved in the other units (the project files hold
+// a double's digits, DataUnit::FormatValue) and read again, so that 6 m came back as
+// 5.9999999999999991 m. A product that lies within kConversionRoundOff of its size of a decimal
+// of at most 15 significant digits is that decimal (the shortest such decimal; a shorter one is
+// allowed 1 % more per digit it has less, so that a value converted one way lands on the
+// decimal it came from when it is converted back); any other product is kept as it is. A
+// factor of 1 changes nothing.
+long double ConvertValue(long double value, long double factor);
+
+// The relative round-off that ConvertValue takes away: two units of the last place of a double
+// at most, twice what a save in the other units and the conversion back leave, and far below
+// what any input of the analysis can mean.
+inline constexpr long double kConversionRoundOff = 0x1p-51L;
+
 }  // namespace ColumnTypes

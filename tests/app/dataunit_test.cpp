@@ -210,7 +210,8 @@ TEST(ProgramData, TextRoutines)
     EXPECT_EQ(DataUnit::FindBlank(QStringLiteral("12 5")), 3);
     EXPECT_EQ(DataUnit::TextLength(QStringLiteral("HALF-SPACE")), 10);
     EXPECT_EQ(DataUnit::FormatValue(0.1L + 0.2L), "0.3");
-    EXPECT_EQ(DataUnit::FormatValue(123456789.0L), "1.2345679E8");
+    EXPECT_EQ(DataUnit::FormatValue(123456789.0L), "123456789");
+    EXPECT_EQ(DataUnit::FormatValue(1234567890123456789.0L), "1.2345678901234568E18");
 }
 
 TEST(ProjectTables, Definitions)

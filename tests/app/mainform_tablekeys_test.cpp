@@ -50,20 +50,27 @@ protected:
     }
 };
 
+// The load types begin with a drop-down box: the new row's box takes the focus, and Alt+A
+// works from there too.
 TEST_F(MainFormTableKeys, AccessKeysOfTheRowButtonsWorkWithTheFocusInTheGrid)
 {
     TMainForm& m = Start();
     TTableForm* editor = OpenLoadTypes(m);
     ASSERT_NE(editor, nullptr);
     TGridTable* table = m.Tables().TLoadtype;
+    auto* types = dynamic_cast<TEnumColumn*>(table->VisibleColumn(0));
+    ASSERT_NE(types, nullptr);
     const int rows = table->RowCount();
     ASSERT_TRUE(editor->BtnAdd->isVisible());
     editor->Grid->setFocus(Qt::TabFocusReason);
     Press(Qt::Key_A, Qt::AltModifier);
     EXPECT_EQ(table->RowCount(), rows + 1) << "Alt+A adds a row";
-    EXPECT_TRUE(editor->Grid->hasFocus()) << "the focus stays in the grid";
+    ASSERT_EQ(types->ComboBoxCount(), rows + 1);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(types->ComboBox(rows)))
+        << "the new row's first cell has the focus";
     Press(Qt::Key_A, Qt::AltModifier);
     EXPECT_EQ(table->RowCount(), rows + 2);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(types->ComboBox(rows + 1)));
     EXPECT_EQ(recorder.Count(), 0);
 }
 
@@ -111,9 +118,9 @@ TEST_F(MainFormTableKeys, AccessKeysStoreTheCellFirstAndWaitForARefusedOne)
     EXPECT_EQ(recorder.Count(), 1);
 }
 
-// Space pressed again and again on a focused Add Row button fills the table; the button then
-// is disabled, and the focus goes to the grid, never to Delete Row, so further presses delete
-// nothing.
+// Space pressed on a focused Add Row button, again and again as each new row takes the focus,
+// fills the table; the button then is disabled, and the focus is in the table, never on Delete
+// Row, so further presses delete nothing.
 TEST_F(MainFormTableKeys, SpaceOnAFullTablesAddButtonNeverDeletesRows)
 {
     TMainForm& m = Start();
@@ -122,13 +129,17 @@ TEST_F(MainFormTableKeys, SpaceOnAFullTablesAddButtonNeverDeletesRows)
     TGridTable* table = m.Tables().TLoadtype;
     const int most = table->MaxRows();
     ASSERT_GT(most, table->RowCount());
-    QTest::mouseClick(editor->BtnAdd, Qt::LeftButton);
-    ASSERT_TRUE(editor->BtnAdd->hasFocus());
-    for (int i = 0; i < most + 10; ++i) Press(Qt::Key_Space);
+    for (int i = 0; i < most + 10 && editor->BtnAdd->isEnabled(); ++i) {
+        editor->BtnAdd->setFocus(Qt::TabFocusReason);
+        Press(Qt::Key_Space);
+    }
     EXPECT_EQ(table->RowCount(), most);
     EXPECT_FALSE(editor->BtnAdd->isEnabled());
     EXPECT_FALSE(editor->BtnDel->hasFocus());
-    EXPECT_TRUE(editor->Grid->hasFocus());
+    EXPECT_TRUE(editor->isAncestorOf(QApplication::focusWidget())) << "the last row's first cell";
+    for (int i = 0; i < 10; ++i) Press(Qt::Key_Space);
+    while (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+    EXPECT_EQ(table->RowCount(), most);
     EXPECT_EQ(recorder.Count(), 0);
 }
 

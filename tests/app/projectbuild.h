@@ -51,6 +51,27 @@ inline const char* Name(Load l)
     return "";
 }
 
+// Every long double field of the project data that a project file carries.
+struct Field {
+    const char* name;
+    long double TProgramData::*member;
+};
+
+#define FIELD(f) Field{#f, &TProgramData::f}
+inline const Field kFields[] = {
+    FIELD(Mass),       FIELD(Ixx),          FIELD(Iyy),          FIELD(Izz),           FIELD(Ixy),
+    FIELD(Ixz),        FIELD(Iyz),          FIELD(Xc),           FIELD(Yc),            FIELD(Zc),
+    FIELD(PileLength), FIELD(PileUnitWeight), FIELD(StaticLoad), FIELD(PilePoisson),   FIELD(PileDamping),
+    FIELD(ShearCoefficient), FIELD(BaseDepth), FIELD(BedrockDepth), FIELD(CGLocalX),   FIELD(CGLocalY),
+    FIELD(CGLocalZ),   FIELD(CBGlobalX),    FIELD(CBGlobalY),    FIELD(CBGlobalZ),     FIELD(CBLocalX),
+    FIELD(CBLocalY),   FIELD(CBLocalZ),     FIELD(FreqMax),      FIELD(FreqMin),       FIELD(FreqStep),
+    FIELD(Fx),         FIELD(Fy),           FIELD(Fz),           FIELD(Mx),            FIELD(My),
+    FIELD(Mz),         FIELD(LoadPointX),   FIELD(LoadPointY),   FIELD(LoadPointZ),    FIELD(TipVs),
+    FIELD(TipUnitWeight), FIELD(TipDamping), FIELD(TipPoisson),  FIELD(Radius),        FIELD(LengthX),
+    FIELD(WidthY),     FIELD(DrawWidth),    FIELD(PileModulus),  FIELD(TimeStep),      FIELD(RandomFreqMax),
+    FIELD(RandomFreqMin), FIELD(ObservationPeriod)};
+#undef FIELD
+
 // Sets the values of one row, from column 0 on.
 inline void Row(TGridTable* table, int row, std::initializer_list<long double> values)
 {

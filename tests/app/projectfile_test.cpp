@@ -20,27 +20,6 @@ using namespace build;
 
 namespace {
 
-// Every long double field of the project data that a project file carries.
-struct Field {
-    const char* name;
-    long double TProgramData::*member;
-};
-
-#define FIELD(f) Field{#f, &TProgramData::f}
-const Field kFields[] = {
-    FIELD(Mass),       FIELD(Ixx),          FIELD(Iyy),          FIELD(Izz),           FIELD(Ixy),
-    FIELD(Ixz),        FIELD(Iyz),          FIELD(Xc),           FIELD(Yc),            FIELD(Zc),
-    FIELD(PileLength), FIELD(PileUnitWeight), FIELD(StaticLoad), FIELD(PilePoisson),   FIELD(PileDamping),
-    FIELD(ShearCoefficient), FIELD(BaseDepth), FIELD(BedrockDepth), FIELD(CGLocalX),   FIELD(CGLocalY),
-    FIELD(CGLocalZ),   FIELD(CBGlobalX),    FIELD(CBGlobalY),    FIELD(CBGlobalZ),     FIELD(CBLocalX),
-    FIELD(CBLocalY),   FIELD(CBLocalZ),     FIELD(FreqMax),      FIELD(FreqMin),       FIELD(FreqStep),
-    FIELD(Fx),         FIELD(Fy),           FIELD(Fz),           FIELD(Mx),            FIELD(My),
-    FIELD(Mz),         FIELD(LoadPointX),   FIELD(LoadPointY),   FIELD(LoadPointZ),    FIELD(TipVs),
-    FIELD(TipUnitWeight), FIELD(TipDamping), FIELD(TipPoisson),  FIELD(Radius),        FIELD(LengthX),
-    FIELD(WidthY),     FIELD(DrawWidth),    FIELD(PileModulus),  FIELD(TimeStep),      FIELD(RandomFreqMax),
-    FIELD(RandomFreqMin), FIELD(ObservationPeriod)};
-#undef FIELD
-
 QString Digits8(long double x) { return NumText::FloatToStrGeneral(x, 8); }
 
 void ExpectSameTable(const TGridTable* a, const TGridTable* b, int columns = -1)
@@ -159,7 +138,7 @@ TEST(ProjectFile, NewProjectSavedAsIs)
     TProject project;
     project.SaveAs(folder + QStringLiteral("/new.tmx"));
     const Files files = ReadFiles(folder + QStringLiteral("/new.tmx"));
-    const char* e = " 0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 \r\n";
+    const char* e = " 0.0000000000000000E+0000  0.0000000000000000E+0000  0.0000000000000000E+0000 \r\n";
     const std::string expected = std::string("TITLE=New Pile\r\n"
                                              "MATRIX\r\n"
                                              "GRAVITY=9.8\r\n"
@@ -196,22 +175,31 @@ TEST(ProjectFile, NewProjectSavedAsIs)
 
 TEST(ProjectFile, NumberTexts)
 {
-    EXPECT_EQ(ProjectFile::ExtendedText(15), " 1.50000000000000E+0001");
-    EXPECT_EQ(ProjectFile::ExtendedText(-0.000125L), "-1.25000000000000E-0004");
-    EXPECT_EQ(ProjectFile::ExtendedText(1.0L / 3.0L), " 3.33333333333333E-0001");
-    EXPECT_EQ(ProjectFile::ExtendedText(0), " 0.00000000000000E+0000");
-    EXPECT_EQ(ProjectFile::ExtendedText(NAN), " 0.00000000000000E+0000");
-    EXPECT_EQ(ProjectFile::ExtendedText(123456789012345678.0L), " 1.23456789012346E+0017");
+    EXPECT_EQ(ProjectFile::ExtendedText(15), " 1.5000000000000000E+0001");
+    EXPECT_EQ(ProjectFile::ExtendedText(-0.000125L), "-1.2500000000000000E-0004");
+    EXPECT_EQ(ProjectFile::ExtendedText(1.0L / 3.0L), " 3.3333333333333330E-0001");
+    EXPECT_EQ(ProjectFile::ExtendedText(0), " 0.0000000000000000E+0000");
+    EXPECT_EQ(ProjectFile::ExtendedText(NAN), " 0.0000000000000000E+0000");
+    EXPECT_EQ(ProjectFile::ExtendedText(123456789012345678.0L), " 1.2345678901234568E+0017");
+    // The shortest text that reads back as the value (to a double's precision), laid out as the
+    // 8-digit texts were.
     EXPECT_EQ(DataUnit::FormatValue(1e-7L), "1E-7");
     EXPECT_EQ(DataUnit::FormatValue(10 * 6.28L), "62.8");
-    EXPECT_EQ(DataUnit::FormatValue(-12345678.9L), "-12345679");
+    EXPECT_EQ(DataUnit::FormatValue(5e8L), "5E8");
+    EXPECT_EQ(DataUnit::FormatValue(30000), "30000");
+    EXPECT_EQ(DataUnit::FormatValue(-12345678.9L), "-12345678.9");
+    EXPECT_EQ(DataUnit::FormatValue(123456789), "123456789");
+    EXPECT_EQ(DataUnit::FormatValue(6 * 3.280839895L), "19.68503937");
+    EXPECT_EQ(DataUnit::FormatValue(1.0L / 3.0L), "0.3333333333333333");
+    EXPECT_EQ(DataUnit::FormatValue(-1.0L / 30000.0L), "-3.3333333333333335E-5");
+    EXPECT_EQ(DataUnit::FormatValue(0.35), "0.35") << "a double's value";
     EXPECT_EQ(ProjectFile::ChangeFileExt(QStringLiteral("/a.b/pump.tmx"), QStringLiteral(".tmm")), "/a.b/pump.tmm");
     EXPECT_EQ(ProjectFile::ChangeFileExt(QStringLiteral("/a.b/pump"), QStringLiteral(".tmt")), "/a.b/pump.tmt");
 }
 
-// A value at the top of the long double range, entered in a field (18 digits) and in a cell,
-// is saved with 8 digits cut rather than rounded above the range, and the project reopens with
-// the value the file holds.
+// A value at the top of the long double range (beyond a double's), entered in a field (18
+// digits) and in a cell, is saved with 17 digits cut rather than rounded above the range, and the
+// project reopens with the value the file holds.
 TEST(ProjectFile, TheLargestValueIsSavedAndReopened)
 {
     const long double top = std::numeric_limits<long double>::max();
@@ -235,15 +223,15 @@ TEST(ProjectFile, TheLargestValueIsSavedAndReopened)
     const QString path = TempFolder("largest-value") + "/largest.tmx";
     project.SaveAs(path);
     const QByteArray file = ReadBytes(path);
-    EXPECT_TRUE(file.contains("\r\n1.1897314E4932 -1.1897314E4932 ")) << Text(file);
+    EXPECT_TRUE(file.contains("\r\n1.1897314953572317E4932 -1.1897314953572317E4932 ")) << Text(file);
 
     TProject again;
     ASSERT_NO_THROW(again.Open(path));
-    const long double written = NumText::StrToFloat(QStringLiteral("1.1897314E4932"));
+    const long double written = NumText::StrToFloat(QStringLiteral("1.1897314953572317E4932"));
     EXPECT_EQ(again.Data().Mass, written);
     EXPECT_EQ(again.Data().Ixx, -written);
     EXPECT_EQ(again.Tables().MassCal->Cell(0, 0)->GetAsFloat(), written);
-    EXPECT_LT(std::fabs(written - top), top * 1e-7L);
+    EXPECT_LT(std::fabs(written - top), top * 1e-16L);
     // Saved again, the files are the same.
     const QString second = TempFolder("largest-value-again") + "/largest.tmx";
     again.SaveAs(second);
@@ -392,6 +380,54 @@ TEST(ProjectFile, RowsOfEightDigitValuesGoOnInTheNextLineAndEveryValueReachesThe
         EXPECT_NE(run.report.find(echo), std::string::npos) << echo << "\n" << run.report;
 }
 
+// Values that need every digit a file gives them (17, in exponent forms of up to 22 characters)
+// keep every line within 80 columns, "BELOW=" too, read back as they were written, and reach the
+// engine whole: cut at the 20 columns of its number field, -1.2345678901234568E-5 was
+// -1.2345678901234568E or, one character shorter, a value a power of ten off.
+TEST(ProjectFile, LongNumbersKeepToEightyColumnsAndReachTheEngineWhole)
+{
+    const QString folder = TempFolder("long-numbers");
+    TProject project;
+    Fill(project, Foundation::HalfSpace, Load::Harmonic);
+    TProgramData& d = project.Data();
+    d.Ixy = -1.2345678901234567e-5L;
+    d.Ixz = 1.234567890123456e-10L;
+    d.LengthX = 6.1234567890123456L;
+    d.WidthY = 4.1234567890123456L;
+    d.TipVs = 123.45678901234567L;
+    d.TipUnitWeight = 19.123456789012345L;
+    d.TipPoisson = 0.33333333333333331L;
+    d.TipDamping = 0.0012345678901234567L;
+    project.SaveAs(folder + QStringLiteral("/long.tmx"));
+    const Files files = ReadFiles(folder + QStringLiteral("/long.tmx"));
+    ExpectLinesWithin80Columns(files.project, "project file");
+    const std::string deck = Text(files.project);
+    using DataUnit::FormatValue;
+    EXPECT_EQ(FormatValue(d.Ixy), "-1.2345678901234568E-5");
+    EXPECT_EQ(FormatValue(d.TipDamping), "0.0012345678901234567");
+    const QString below = QStringLiteral("\r\nBELOW=") + FormatValue(d.TipVs) + QLatin1Char(' ') +
+                          FormatValue(d.TipUnitWeight) + QLatin1Char(' ') + FormatValue(d.TipPoisson) +
+                          QStringLiteral("\r\n") + FormatValue(d.TipDamping) + QStringLiteral("\r\n");
+    EXPECT_NE(deck.find(below.toStdString()), std::string::npos) << "the row goes on in the next line\n" << deck;
+
+    TProject read;
+    read.Open(folder + QStringLiteral("/long.tmx"));
+    ExpectSameProject(project, read);
+    for (auto member : {&TProgramData::Ixy, &TProgramData::Ixz, &TProgramData::LengthX, &TProgramData::WidthY,
+                        &TProgramData::TipVs, &TProgramData::TipUnitWeight, &TProgramData::TipPoisson,
+                        &TProgramData::TipDamping})
+        EXPECT_EQ(FormatValue(read.Data().*member), FormatValue(d.*member));
+    read.SaveAs(folder + QStringLiteral("/again.tmx"));
+    EXPECT_EQ(Text(ReadFiles(folder + QStringLiteral("/again.tmx")).project), deck);
+
+    const harness::EngineRun run = RunEngine(files);
+    ASSERT_EQ(run.result, 0) << run.report;
+    for (const char* echo : {"CROSS PRODUCT X-Y  .............-1.23457E-05", "CROSS PRODUCT X-Z  ............. 1.23457E-10",
+                             "1.23E+02     19.1235   0.333     0.001"})
+        EXPECT_NE(run.report.find(echo), std::string::npos) << echo << "\n" << run.report;
+    EXPECT_EQ(run.report.find("ALPHANUMERIC"), std::string::npos) << run.report;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Stored projects in the older layout, and the less common switches
 
@@ -417,6 +453,7 @@ TEST(ProjectFile, TheExampleProjectsReadAndTheirRewritesRunAsTheyDid)
         const harness::EngineRun rewritten = RunEngine(ReadFiles(folder + QStringLiteral("/rewritten.tmx")));
         EXPECT_EQ(rewritten.result, original.result);
         EXPECT_EQ(rewritten.plot, original.plot);
+        EXPECT_EQ(harness::masked(rewritten.report, rewritten.folder), harness::masked(original.report, original.folder));
     }
 }
 
@@ -464,7 +501,7 @@ TEST(ProjectFile, LessCommonSwitchesRoundTripAndRun)
              p.Data().HalfSpaceWeakZone = 0;
              for (int r = 0; r < p.Tables().D1->RowCount(); ++r) p.Tables().D1->Cell(5, r)->SetAsFloat(0);
          },
-         {"GRAVITY=32.2\r\n", "SOIL \r\nCONSTANTS=2\r\n1 1.6404199 524.93438 "},
+         {"GRAVITY=32.2\r\n", "SOIL \r\nCONSTANTS=2\r\n1 1.6404199475 524.9343832 "},
          {"MATRIX", "WEAK"}},
     };
     for (const Case& c : cases) {
@@ -540,9 +577,9 @@ TEST(ProjectFile, WeakZoneThresholdsAndTheDrawingDefaults)
 }
 
 // A weak zone doubles the soil's damping. Entered with more digits than a file holds, the
-// damping is written with 8 (0.031234567) and its double is that of the written value
-// (0.062469134, where twice the entered value would give 0.062469135): the reopened project,
-// which knows only the written damping, saves the very same files.
+// damping is written with the digits of a double (0.031234567890123455) and its double is that
+// of the written value: the reopened project, which knows only the written damping, saves the
+// very same files.
 TEST(ProjectFile, TheDoubledDampingOfAWeakZoneIsThatOfTheWrittenDamping)
 {
     struct Case {
@@ -554,11 +591,12 @@ TEST(ProjectFile, TheDoubledDampingOfAWeakZoneIsThatOfTheWrittenDamping)
     };
     const Case cases[] = {
         {"halfspace", Foundation::HalfSpace, &TProjectTables::D1, 4, 5,
-         "1 0.5 160 18 0.3 0.031234567 0.5 0.3 0.062469134 0.1\r\n"},
-        {"pile", Foundation::Pile, &TProjectTables::D, 3, 4, "1 140 17 0.4 0.031234567 0.5 0.4 0.062469134 1\r\n"},
-        {"pile-side", Foundation::Pile, &TProjectTables::pilecapsoil, 4, 5, " 0.031234567 0.5 "},
+         "1 0.5 160 18 0.3 0.031234567890123455 0.5 0.3 0.06246913578024691 0.1\r\n"},
+        {"pile", Foundation::Pile, &TProjectTables::D, 3, 4,
+         "1 140 17 0.4 0.031234567890123455 0.5 0.4 0.06246913578024691 1\r\n"},
+        {"pile-side", Foundation::Pile, &TProjectTables::pilecapsoil, 4, 5, " 0.031234567890123455 0.5 "},
         {"multilayer", Foundation::Multilayer, &TProjectTables::D, 3, 4,
-         "1 150 17 0.35 0.031234567 0.5 0.35 0.062469134 1\r\n"},
+         "1 150 17 0.35 0.031234567890123455 0.5 0.35 0.06246913578024691 1\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -566,17 +604,16 @@ TEST(ProjectFile, TheDoubledDampingOfAWeakZoneIsThatOfTheWrittenDamping)
         TProject project;
         Fill(project, c.foundation, Load::Harmonic);
         TGridTable* soil = project.Tables().*c.table;
-        soil->Cell(c.damping, 0)->SetAsFloat(0.0312345674L);
+        soil->Cell(c.damping, 0)->SetAsFloat(0.031234567890123456789L);
         soil->Cell(c.ratio, 0)->SetAsFloat(0.5L);
         project.SaveAs(folder + QStringLiteral("/first.tmx"));
         const Files first = ReadFiles(folder + QStringLiteral("/first.tmx"));
         EXPECT_NE(Text(first.project).find(c.row), std::string::npos) << Text(first.project);
-        EXPECT_NE(Text(first.project).find(" 0.062469134 "), std::string::npos) << Text(first.project);
-        EXPECT_EQ(Text(first.project).find("0.062469135"), std::string::npos) << Text(first.project);
 
         TProject again;
         again.Open(folder + QStringLiteral("/first.tmx"));
-        EXPECT_EQ((again.Tables().*c.table)->Cell(c.damping, 0)->GetAsFloat(), NumText::StrToFloat(QStringLiteral("0.031234567")));
+        EXPECT_EQ((again.Tables().*c.table)->Cell(c.damping, 0)->GetAsFloat(),
+                  NumText::StrToFloat(QStringLiteral("0.031234567890123455")));
         again.SaveAs(folder + QStringLiteral("/second.tmx"));
         const Files second = ReadFiles(folder + QStringLiteral("/second.tmx"));
         EXPECT_EQ(Text(first.project), Text(second.project));

@@ -3,6 +3,7 @@
 // registry and the editor hook.
 #include "table/columntypes.h"
 #include "table/table.h"
+#include "table/unittemplates.h"
 #include "util/numtext.h"
 #include "qt_test.h"
 
@@ -445,7 +446,8 @@ TEST_F(GridTableTest, UnitSwitchEnglishSiEnglishConvertsByTemplate)
     for (int c = 0; c < 8; ++c) {
         const long double si = table.Cell(c, 0)->GetAsFloat();
         EXPECT_NEAR(static_cast<double>(si / columns[c].si), 1.0, 1e-9) << columns[c].unitTemplate;
-        EXPECT_NEAR(static_cast<double>(table.Cell(c, 1)->GetAsFloat() / si), -3.0, 1e-15);
+        // Every row by the same factor, but for the round-off that the conversion takes away.
+        EXPECT_NEAR(static_cast<double>(table.Cell(c, 1)->GetAsFloat() / si), -3.0, 3 * ColumnTypes::kConversionRoundOff);
     }
 
     table.SetUnits(2);  // the same system: nothing at all
@@ -455,8 +457,10 @@ TEST_F(GridTableTest, UnitSwitchEnglishSiEnglishConvertsByTemplate)
     for (int c = 0; c < 8; ++c) {
         for (int row = 0; row < 2; ++row) {
             const long double expected = (row == 0 ? 1.0L : -3.0L) * columns[c].english;
-            EXPECT_NEAR(static_cast<double>(table.Cell(c, row)->GetAsFloat() / expected), 1.0, 1e-8) << columns[c].unitTemplate;
+            EXPECT_NEAR(static_cast<double>(table.Cell(c, row)->GetAsFloat() / expected), 1.0, 1e-15) << columns[c].unitTemplate;
         }
+        // A value typed (a decimal) is back as typed, to the last bit.
+        EXPECT_EQ(table.Cell(c, 0)->GetAsFloat(), columns[c].english) << columns[c].unitTemplate;
         // Shown with 8 significant digits, the value is back as typed.
         EXPECT_EQ(table.Cell(c, 0)->GetText(), NumText::FloatToStrGeneral(columns[c].english, 8)) << columns[c].unitTemplate;
     }

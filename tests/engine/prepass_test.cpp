@@ -1,6 +1,8 @@
 // The input pre-pass: deck lines in, "TAPE7" records out, and READIT on them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine_harness.h"
 #include "prepass.h"
 #include "reader_fixture.h"
@@ -154,6 +156,31 @@ TEST(Readit, NumbersWordsAndPushBack) {
       " *** INVALID CALL TO READIT, BACKSPACE ASSUMED ***",
   };
   EXPECT_EQ(f.report_lines(), expect);
+}
+
+// A number longer than the 20 columns of the number field is read whole: cut at column 20, an
+// exponent form lost its exponent's last digit (a factor of a billion here) or its exponent
+// altogether, and a long decimal its last digits. Numbers of 20 columns or fewer read as ever.
+TEST(Readit, NumbersLongerThanTwentyColumnsAreReadWhole) {
+  const char* const numbers[] = {
+      "1.234567890123456E-10",     // 21 columns: was read as 1.234567890123456E-1
+      "-1.2345678901234567E-5",    // 22 columns: was no number at all
+      "-0.00060960000000243840",   // 23 columns of a decimal
+      "12345678.901234567890123",  // 24 columns
+      "1.5E3",                     // right-justified in the field, as before
+      "0.33333333333333331",       // 19 columns
+      "-0.3333333333333333",       // 19 columns
+      "12345678901234567",         // 17 digits and the point the pre-pass adds
+  };
+  std::string deck;
+  for (const char* n : numbers) deck += std::string(n) + "\n";
+  harness::ReaderFixture f(deck);
+  for (const char* n : numbers) {
+    float v = 0;
+    ASSERT_EQ(eng::read_number(v), 1) << n;
+    EXPECT_EQ(v, static_cast<float>(std::strtod(n, nullptr))) << n;
+  }
+  EXPECT_TRUE(f.report_lines().empty());
 }
 
 TEST(Readit, WordThatIsNoKeywordIsConsumed) {

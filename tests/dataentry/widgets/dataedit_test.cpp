@@ -348,23 +348,23 @@ TEST_F(DataEditTest, EnterValidatesSelectsAllAndIsSwallowed)
     EXPECT_EQ(first->selectedText(), "7") << "the entry accepted before";
 }
 
-TEST_F(DataEditTest, AnOperatorTypedOverTheWholeTextIsAppended)
+// Whatever is typed over the whole text replaces it, whatever the first key: a minus sign (a
+// negative value typed over a positive one) as much as a digit.
+TEST_F(DataEditTest, WhatIsTypedOverTheWholeTextReplacesIt)
 {
-    first->SetNumber(5);
-    for (const char* op : {"*", "+", "^", "!"}) {
-        SCOPED_TRACE(op);
-        first->SetNumber(5);
+    for (const char* typed : {"-5", "7", "+2", "*2", "(3)"}) {
+        SCOPED_TRACE(typed);
+        first->SetNumber(10);
         first->selectAll();
-        QTest::keyClicks(first, QString::fromLatin1(op));
-        EXPECT_EQ(first->text(), QStringLiteral("5") + QString::fromLatin1(op));
+        QTest::keyClicks(first, QString::fromLatin1(typed));
+        EXPECT_EQ(first->text(), QString::fromLatin1(typed));
     }
+    first->SetNumber(10);
     first->selectAll();
-    QTest::keyClicks(first, QStringLiteral("7"));  // other keys replace the selection
-    EXPECT_EQ(first->text(), "7");
-    first->selectAll();
-    QTest::keyClicks(first, QStringLiteral("*2"));
+    QTest::keyClicks(first, QStringLiteral("-5"));
     QTest::keyClick(first, Qt::Key_Return);
-    EXPECT_EQ(first->text(), "14");
+    EXPECT_EQ(first->text(), "-5");
+    EXPECT_EQ(first->Number(), -5);
 }
 
 TEST_F(DataEditTest, AMessageOnLeavingDoesNotTriggerItselfOrTheNextField)
