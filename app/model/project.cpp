@@ -2,6 +2,7 @@
 
 #include "poissonratios.h"
 #include "projectfile.h"
+#include "projectnames.h"
 #include "projectrun.h"
 #include "weakzones.h"
 
@@ -43,7 +44,8 @@ void TProject::New()
 
 void TProject::Open(const QString& path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // The project is the file a link leads to, in its own folder (ProjectNames).
+    const QString absolute = ProjectNames::RealPath(path);
     try {
         ProjectFile::RecoverSave(absolute);
         // Taken before the file is read: a change made while it is read then shows as a change

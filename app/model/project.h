@@ -72,8 +72,8 @@ public:
 
     // A new project ("NewData.tmx", "New Pile", SI, HALF-SPACE).
     void New();
-    // Reads the project file (a relative path is taken from the current folder and kept as an
-    // absolute path), after putting right what a killed save of it left (ProjectFile::
+    // Reads the project file (a relative path is taken from the current folder; the project is
+    // known by its real path, ProjectNames::RealPath, from then on), after putting right what a killed save of it left (ProjectFile::
     // RecoverSave). Raises EInOutError or EProjectError with the text to show; the current
     // project is then unchanged.
     void Open(const QString& path);
