@@ -25,9 +25,9 @@ struct Outcome {
 // `limit` (bytes, < 0 for none) and as the user `uid` (< 0: this one).
 // `stdoutPath`, when given, is the file standard output goes to (/dev/full, say); r.out is then empty.
 // With `seconds` > 0 a run still going after that long is ended (status 200 + SIGKILL: it hung);
-// with `memory` >= 0 its address space is capped at that many bytes (not under AddressSanitizer,
-// whose shadow memory needs more), so that a run that reads without end fails instead of
-// taking the machine's memory.
+// with `memory` >= 0 its address space is capped at that many bytes (not under a sanitizer, whose
+// shadow memory needs more), so that a run that reads without end fails instead of taking the
+// machine's memory.
 Outcome TremrunAt(const std::string& program, const std::vector<std::string>& args, long long limit = -1, int uid = -1,
                   const std::string& stdoutPath = std::string(), int seconds = 0, long long memory = -1)
 {
@@ -46,7 +46,7 @@ Outcome TremrunAt(const std::string& program, const std::vector<std::string>& ar
             lim.rlim_cur = rlim_t(limit);
             if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(121);
         }
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         if (memory >= 0) {
             const rlimit cap{rlim_t(memory), rlim_t(memory)};
             if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(124);
