@@ -9,6 +9,7 @@
 // "names.dat", puts the report and the plot data in place and prints where they went. The exit
 // status tells how the run ended (kUsage below).
 #include "projectfile.h"
+#include "projectnames.h"
 #include "projectrun.h"
 #include "runfolder.h"
 #include "runlist.h"
@@ -57,11 +58,14 @@ const char kUsage[] =
     "  0  the analysis ran to its end (engine result 0); the report may still hold warnings\n"
     "  1  tremrun could not start a run, and nothing is written beside the project: wrong\n"
     "     arguments; a deck that is missing, cannot be read, is not a regular file or has a name\n"
-    "     that is not UTF-8; a path of the run that is too long for the system; a lock file, report\n"
-    "     or plot data file that cannot be written (checked before the engine runs); a run list\n"
-    "     that cannot be written; an engine that cannot be loaded, is damaged or does not take\n"
-    "     the call (a result no analysis gives). A message on standard error says which file and\n"
-    "     why\n"
+    "     that is not UTF-8; a project named like one of its own companions (.tmsave, .tmlock,\n"
+    "     .tmm, .tmt, .tmo, .tmq); a path of the run that is too long for the system, holds a\n"
+    "     line break or ends with a blank; a lock file, report or plot data file that cannot be\n"
+    "     written, or a lock file that is not a plain file (checked before the engine runs); a\n"
+    "     mass file or drawing data that are not plain files or are too large; a run list that\n"
+    "     cannot be written; an engine that cannot be loaded, is damaged (its bytes not those\n"
+    "     recorded when it was built) or does not take the call (a result no analysis gives). A\n"
+    "     message on standard error says which file and why\n"
     "  2  the engine stopped: a STOP in the deck, or a deck it could not read (engine result 2)\n"
     "  3  the engine refused the input data (engine result 3); the report's fatal page says why\n"
     "  4  an output could not be written during the run (engine result 4), or could not be put\n"
@@ -88,7 +92,7 @@ bool DeckReadable(const fs::path& deck)
         std::fprintf(stderr, "tremrun: %s: not a regular file\n", deck.c_str());
         return false;
     }
-    const int fd = ::open(deck.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(deck.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         std::fprintf(stderr, "tremrun: %s cannot be read: %s\n", deck.c_str(), std::strerror(errno));
         return false;
@@ -126,7 +130,9 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return kNotStarted;
     }
-    const fs::path project = fs::absolute(argv[1]);
+    // The project by its real path (a link's end, in its own folder): its lock, its companions
+    // and its results are those of the file the engine reads, whatever name it was given by.
+    const fs::path project = ProjectNames::RealPath(fs::path(argv[1]));
     if (!DeckReadable(project)) return kNotStarted;
     // The run's files are named as UTF-8 text (as in the main program): a path whose bytes are
     // no UTF-8 text cannot be named whole.
@@ -152,6 +158,7 @@ int main(int argc, char** argv)
     TMessage message = nullptr;
     try {
         engine.SetLibraryName(QString::fromStdString((program_dir / "libtremcalc.so").string()));
+        engine.SetDigestChecked(true);
         engine.Open();
         entry = reinterpret_cast<TEntry>(engine.GetProc(Run::kEntryName));
         message = reinterpret_cast<TMessage>(engine.GetProc(Run::kMessageEntryName));

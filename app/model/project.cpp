@@ -2,6 +2,7 @@
 
 #include "poissonratios.h"
 #include "projectfile.h"
+#include "projectnames.h"
 #include "projectrun.h"
 #include "weakzones.h"
 
@@ -43,8 +44,9 @@ void TProject::New()
 
 void TProject::Open(const QString& path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    // A file that cannot be a project is refused before anything beside it is touched.
+    // The project is the file a link leads to, in its own folder (ProjectNames); a file that
+    // cannot be a project is refused before anything beside it is touched.
+    const QString absolute = ProjectNames::RealPath(path);
     if (const QString refusal = ProjectFile::OpenRefusal(absolute); !refusal.isEmpty()) throw EInOutError(refusal);
     try {
         for (const QString& notice : ProjectFile::RecoverSave(absolute)) emit FilesNotice(notice);

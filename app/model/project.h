@@ -72,12 +72,12 @@ public:
 
     // A new project ("NewData.tmx", "New Pile", SI, HALF-SPACE).
     void New();
-    // Reads the project file (a relative path is taken from the current folder and kept as an
-    // absolute path), after putting right what a killed save of it left (ProjectFile::
-    // RecoverSave, whose notices come as FilesNotice). Raises EInOutError or EProjectError with
-    // the text to show, also for a file that cannot be a project (ProjectFile::OpenRefusal: a
-    // missing file, a FIFO, a device, a name of a companion); the current project is then
-    // unchanged.
+    // Reads the project file (a relative path is taken from the current folder; the project is
+    // known by its real path, ProjectNames::RealPath, from then on), after putting right what a
+    // killed save of it left (ProjectFile::RecoverSave, whose notices come as FilesNotice).
+    // Raises EInOutError or EProjectError with the text to show, also for a file that cannot be
+    // a project (ProjectFile::OpenRefusal: a missing file, a FIFO, a device, a name of a
+    // companion); the current project is then unchanged.
     void Open(const QString& path);
     // Writes the three files under FileName; raises (the project stays modified) when the
     // project cannot be saved or a file cannot be written, and EProjectError while the project

@@ -1,6 +1,7 @@
 #include "projectfile.h"
 
 #include "dataunit.h"
+#include "projectnames.h"
 #include "projecttables.h"
 #include "weakzones.h"
 #include "util/numtext.h"
@@ -1039,34 +1040,11 @@ QByteArray HashOf(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-// The files the program keeps beside a project, by extension, as the messages name them.
-struct TCompanion {
-    const char* Extension;
-    const char* What;
-};
-const TCompanion kCompanions[] = {
-    {".tmsave", "save record"}, {".tmlock", "run lock file"}, {".tmm", "mass file"},
-    {".tmt", "drawing-data file"}, {".tmo", "report"}, {".tmq", "plot data file"},
-};
-
 }  // namespace
-
-QString CompanionNameRefusal(const QString& path)
-{
-    for (const TCompanion& companion : kCompanions) {
-        const QString extension = L(companion.Extension);
-        if (ChangeFileExt(path, extension) != path) continue;
-        return QStringLiteral("The file %1 cannot be a project: its extension %2 is that of the %3 that the program "
-                              "keeps beside a project of that name, so opening, saving or running it would read, "
-                              "replace or remove it as its own %3. A project has the extension .tmx.")
-            .arg(QDir::toNativeSeparators(path), extension, L(companion.What));
-    }
-    return {};
-}
 
 QString OpenRefusal(const QString& path)
 {
-    if (const QString refusal = CompanionNameRefusal(path); !refusal.isEmpty()) return refusal;
+    if (const QString refusal = ProjectNames::CompanionRefusal(path); !refusal.isEmpty()) return refusal;
     bool missing = false;
     const QString why = PlainFile::RefusalShowingLink(path, PlainFile::TLinks::Any, &missing);
     const QString shown = QDir::toNativeSeparators(path);
@@ -1101,13 +1079,13 @@ QString SaveRecordPathOf(const QString& projectFile) { return ChangeFileExt(proj
 QStringList RecoverSave(const QString& projectFile)
 {
     // A name that is one of its own companions' is no project: its "record" would be itself.
-    if (!CompanionNameRefusal(projectFile).isEmpty()) return {};
+    if (!ProjectNames::CompanionRefusal(projectFile).isEmpty()) return {};
     return SafeWrite::RecoverGroup(SaveRecordPathOf(projectFile), SaveOrder(projectFile), ResultsOf(projectFile));
 }
 
 TFilesState WriteFiles(TProgramData& d, const TWriteOptions& options)
 {
-    if (const QString refusal = CompanionNameRefusal(d.FileName); !refusal.isEmpty())
+    if (const QString refusal = ProjectNames::CompanionRefusal(d.FileName); !refusal.isEmpty())
         throw EProjectError(refusal + L(" The project is not saved."));
     CheckProject(d);
     const TProjectTexts texts = BuildTexts(d);

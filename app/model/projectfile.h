@@ -39,7 +39,7 @@
 // and a plain file (util/plainfile.h): a record that names any other file is not carried out;
 // a symbolic link, a FIFO, a device or a folder in the place of a companion is refused with a
 // message, never followed, waited on or read without end; and a project is never named like
-// one of its own companions (CompanionNameRefusal).
+// one of its own companions (ProjectNames::CompanionRefusal).
 //
 // What the files hold is told by FilesState: a hash of each file's bytes. The main window keeps
 // the state of the files as it last read or wrote them and compares it with the files on the
@@ -119,13 +119,7 @@ void CheckProject(const TProgramData& data);
 // HalfSpaceWeakZone and SideCapWeakZone (only ever switched on), and a zero PileLength.
 TProjectTexts BuildTexts(TProgramData& data);
 
-// Empty when `path` may be the name of a project; else the message that it may not: a name whose
-// extension is that of one of the files the program keeps beside a project (".tmsave",
-// ".tmlock", ".tmm", ".tmt", ".tmo", ".tmq") would be read, replaced or removed as that file of
-// itself. The one rule for opening, saving and running a project.
-QString CompanionNameRefusal(const QString& path);
-
-// Empty when `path` can be opened as a project: a name that CompanionNameRefusal allows, and a
+// Empty when `path` can be opened as a project: a name that ProjectNames::CompanionRefusal allows, and a
 // plain file under it (not missing, not a FIFO, a device, a folder or a symbolic link); else the
 // message that says why it cannot.
 QString OpenRefusal(const QString& path);
@@ -182,7 +176,7 @@ struct TWriteOptions {
 };
 
 // Writes the project file (the engine's input deck), the mass file and the drawing-data file
-// beside it (after CheckProject and CompanionNameRefusal; each under a temporary name, renamed into place when all three
+// beside it (after CheckProject and ProjectNames::CompanionRefusal; each under a temporary name, renamed into place when all three
 // were written, through the commit record) and clears the tables' modified flags. Raises
 // EProjectError or EInOutError. Returns the state of the files it wrote.
 TFilesState WriteFiles(TProgramData& data, const TWriteOptions& options = {});

@@ -1,7 +1,9 @@
 #include "projectrun.h"
 
 #include "projectfile.h"
+#include "projectnames.h"
 #include "runlist.h"
+#include "util/plainfile.h"
 #include "util/safewrite.h"
 
 #include <QDateTime>
@@ -46,6 +48,23 @@ bool IsHeld(int fd)
     return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
+// Whether the open file `fd` is the one that stands under `path` now.
+bool IsNamed(int fd, const QByteArray& path)
+{
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+           held.st_dev == named.st_dev;
+}
+
+// Takes the run's lock on the open lock file: 0, or the system's error.
+int TakeLock(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 TProjectRun::TProjectRun(const QString& projectFile)
@@ -87,6 +106,8 @@ void TProjectRun::CheckPaths() const
         {lines[6], "the mass file"},
     };
     const QFileInfo project(m_report);
+    if (const QString why = ProjectNames::CompanionRefusal(m_project); !why.isEmpty()) throw ERunName(why);
+    if (const QString why = Run::RunListRefusal(m_project); !why.isEmpty()) throw ERunName(why);
     long nameBytes = ::pathconf(Bytes(project.absolutePath()).constData(), _PC_NAME_MAX);
     if (nameBytes <= 0) nameBytes = NAME_MAX;
     const auto refuse = [](const QString& text) {
@@ -117,7 +138,9 @@ void TProjectRun::CheckPaths() const
 
 QString TProjectRun::Holder(const QString& projectFile)
 {
-    const int fd = ::open(Bytes(LockPathOf(projectFile)).constData(), O_RDONLY | O_CLOEXEC);
+    // Not through a link, never waiting on a FIFO: no run holds anything but a plain file.
+    QString why;
+    const int fd = PlainFile::OpenRead(LockPathOf(projectFile), why);
     if (fd < 0) return QString();
     const bool held = IsHeld(fd);
     const QString holder = held ? HolderText(fd) : QString();
@@ -130,65 +153,178 @@ void TProjectRun::Lock()
     if (m_lock >= 0) return;
     CheckPaths();
     const QByteArray path = Bytes(m_lockPath);
-    // The lock file of an ended run is removed by it: a lock taken on a file that has gone from
-    // its name meanwhile is taken again on the new one.
+    const auto failed = [this](const char* what, int error) {
+        return EOutputError(QStringLiteral("The lock file %1 of the run could not be %2: %3")
+                                .arg(m_lockPath, QLatin1String(what), SafeWrite::SystemText(error)));
+    };
+    const auto notPlain = [this](const QString& kind) {
+        return ENotPlainFile(QStringLiteral("The lock file %1 of the run %2, not a plain file that a run made: it was "
+                                           "neither followed nor written, and the run was not started. Remove it "
+                                           "and run again.")
+                                .arg(m_lockPath, kind));
+    };
+    // Takes the lock on the open file `fd`, or closes it and refuses: another run holds it.
+    const auto lockOrRefuse = [&](int fd) {
+        if (const int error = TakeLock(fd); error != 0) {
+            const QString holder = HolderText(fd);
+            ::close(fd);
+            if (error == EAGAIN || error == EACCES) throw ERunRefused(RefusalText(holder));
+            throw failed("locked", error);
+        }
+    };
+    // A lock file that no run holds, while this run holds it (a run that takes it over meanwhile
+    // waits for this one); closed once the new one is held.
+    int stale = -1;
+    struct TClose {
+        int& fd;
+        ~TClose()
+        {
+            if (fd >= 0) ::close(fd);
+        }
+    } closeStale{stale};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            const int error = errno;
-            // The lock file of another user's run: refused while that run holds it; left by a
-            // run that ended, it goes.
-            const int other = error == EACCES ? ::open(path.constData(), O_RDONLY | O_CLOEXEC) : -1;
-            if (other >= 0) {
-                const bool held = IsHeld(other);
-                const QString holder = held ? HolderText(other) : QString();
-                ::close(other);
-                if (held) throw ERunRefused(RefusalText(holder));
-                if (::unlink(path.constData()) == 0) continue;
-            }
-            throw EOutputError(QStringLiteral("The lock file %1 of the run could not be written: %2")
-                                   .arg(m_lockPath, SafeWrite::SystemText(error)));
-        }
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-            const int error = errno;
-            if (error == EAGAIN || error == EACCES) {
-                const QString holder = HolderText(fd);
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            // Made by this run: empty, with no other name. Another run may have found it before it
+            // was locked and taken it for a stale one; then that run holds it, or has replaced it.
+            lockOrRefuse(fd);
+            if (!IsNamed(fd, path)) {
                 ::close(fd);
-                throw ERunRefused(RefusalText(holder));
+                continue;
             }
-            ::close(fd);
-            throw EOutputError(
-                QStringLiteral("The lock file %1 of the run could not be locked: %2").arg(m_lockPath, SafeWrite::SystemText(error)));
+            char host[256] = {};
+            if (::gethostname(host, sizeof host - 1) != 0) std::strcpy(host, "unknown host");
+            const QByteArray text = QByteArray::number(qint64(::getpid())) + '\n' + QByteArray(host) + '\n' +
+                                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8() +
+                                    '\n';
+            if (const int error = SafeWrite::WriteAll(fd, text); error != 0) {
+                if (IsNamed(fd, path)) ::unlink(path.constData());  // still this run's own, under its lock
+                ::close(fd);
+                throw failed("written", error);
+            }
+            m_lock = fd;
+            RemoveStaleTemporaries();
+            // The deck and its mass file the engine reads are those of one save.
+            m_saveNotices = ProjectFile::RecoverSave(m_project);
+            return;
         }
-        struct stat held {}, named {};
-        if (::fstat(fd, &held) != 0 || ::stat(path.constData(), &named) != 0 || held.st_ino != named.st_ino ||
-            held.st_dev != named.st_dev) {
-            ::close(fd);
+        const int error = errno;
+        if (error != EEXIST) throw failed("written", error);
+
+        // Something stands under the name: the lock of another run, one left by a run that ended
+        // without removing it, or what the run does not take (a link, a FIFO, a hard link...).
+        struct stat standing {};
+        if (::lstat(path.constData(), &standing) != 0) {
+            if (errno == ENOENT) continue;
+            throw failed("opened", errno);
+        }
+        if (const QString kind = PlainFile::KindRefusal(standing, PlainFile::TLinks::Single); !kind.isEmpty())
+            throw notPlain(kind);
+        const int other = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (other < 0) {
+            const int openError = errno;
+            if (openError == ENOENT) continue;
+            if (openError != EACCES) throw failed("opened", openError);
+            // The lock file of another user's run: refused while that run holds it; left by a run
+            // that ended, its name goes.
+            const int probe = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (probe < 0) throw failed("written", openError);
+            struct stat st {};
+            const QString kind = ::fstat(probe, &st) == 0 ? PlainFile::KindRefusal(st, PlainFile::TLinks::Single)
+                                                           : SafeWrite::SystemText(errno);
+            const bool held = kind.isEmpty() && IsHeld(probe);
+            const QString holder = held ? HolderText(probe) : QString();
+            ::close(probe);
+            if (!kind.isEmpty()) throw notPlain(kind);
+            if (held) throw ERunRefused(RefusalText(holder));
+            if (::unlink(path.constData()) != 0 && errno != ENOENT) throw failed("written", openError);
             continue;
         }
-        char host[256] = {};
-        if (::gethostname(host, sizeof host - 1) != 0) std::strcpy(host, "unknown host");
-        const QByteArray text = QByteArray::number(qint64(::getpid())) + '\n' + QByteArray(host) + '\n' +
-                                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8() +
-                                '\n';
-        const int error = ::ftruncate(fd, 0) != 0 ? errno : SafeWrite::WriteAll(fd, text);
-        if (error != 0) {
-            ::unlink(path.constData());
-            ::close(fd);
-            throw EOutputError(
-                QStringLiteral("The lock file %1 of the run could not be written: %2").arg(m_lockPath, SafeWrite::SystemText(error)));
+        struct stat st {};
+        const QString kind = ::fstat(other, &st) == 0 ? PlainFile::KindRefusal(st, PlainFile::TLinks::Single)
+                                                       : SafeWrite::SystemText(errno);
+        if (!kind.isEmpty()) {
+            ::close(other);
+            throw notPlain(kind);
         }
-        m_lock = fd;
-        RemoveStaleTemporaries();
-        // The deck and its mass file the engine reads are those of one save.
-        m_saveNotices = ProjectFile::RecoverSave(m_project);
-        return;
+        lockOrRefuse(other);
+        // No run holds it: its name goes while this run holds it, and the lock is made anew (this
+        // run never writes into a file it did not make).
+        if (!IsNamed(other, path)) {
+            ::close(other);
+            continue;
+        }
+        if (::unlink(path.constData()) != 0) {
+            const int unlinkError = errno;
+            ::close(other);
+            throw failed("replaced", unlinkError);
+        }
+        if (stale >= 0) ::close(stale);
+        stale = other;
     }
     throw EOutputError(QStringLiteral("The lock file %1 of the run could not be locked: it keeps being replaced")
                            .arg(m_lockPath));
+}
+
+void TProjectRun::PlaceOutputs(int32_t& result)
+{
+    const QByteArray plot = Bytes(m_plot), report = Bytes(m_report);
+    const QByteArray newPlot = Bytes(TemporaryPath(m_plot)), newReport = Bytes(TemporaryPath(m_report));
+    const bool hasPlot = ::access(newPlot.constData(), F_OK) == 0, hasReport = ::access(newReport.constData(), F_OK) == 0;
+    const auto fail = [&](const char* what, const QString& path, int error) {
+        m_failure << QStringLiteral("The %1 %2 could not be written: %3")
+                         .arg(QLatin1String(what), path, SafeWrite::SystemText(error));
+        result = Run::kResultOutputFailed;
+    };
+    // The new file keeps the permissions the user gave the earlier one, where it can (the
+    // results go in place either way).
+    const auto keepMode = [](const QByteArray& earlier, const QByteArray& made) {
+        struct stat st {};
+        if (::lstat(earlier.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(made.constData(), st.st_mode & 07777);
+    };
+    // The earlier plot data stay within reach (a second name in the temporary folder) until the
+    // report is in place too: when it cannot be, they are put back, so that the report in place
+    // and the plot data beside it are always those of one run.
+    if (hasPlot) keepMode(plot, newPlot);
+    if (hasReport) keepMode(report, newReport);
+    const QByteArray kept = Bytes(m_tempFolder + QStringLiteral("/earlier-") + QFileInfo(m_plot).fileName());
+    bool earlierKept = false;
+    if (hasPlot && hasReport) {
+        struct stat st {};
+        if (::lstat(plot.constData(), &st) == 0) {
+            if (::link(plot.constData(), kept.constData()) != 0 && ::rename(plot.constData(), kept.constData()) != 0) {
+                fail("plot data file", m_plot, errno);
+                return;
+            }
+            earlierKept = true;
+        }
+    }
+    if (hasPlot) {
+        if (::rename(newPlot.constData(), plot.constData()) != 0) {
+            const int error = errno;
+            struct stat st {};
+            if (earlierKept && ::lstat(plot.constData(), &st) != 0) ::rename(kept.constData(), plot.constData());
+            fail("plot data file", m_plot, error);
+            return;
+        }
+        m_plotPlaced = true;
+    }
+    if (!hasReport) return;
+    if (::rename(newReport.constData(), report.constData()) == 0) {
+        m_reportPlaced = true;
+        return;
+    }
+    fail("report", m_report, errno);
+    if (!m_plotPlaced) return;
+    // The new plot data go again: the earlier ones back in their place, or none when there were none.
+    const bool back = earlierKept ? ::rename(kept.constData(), plot.constData()) == 0 : ::unlink(plot.constData()) == 0;
+    if (back) {
+        m_plotPlaced = false;
+    } else {
+        m_failure << QStringLiteral("The plot data file %1 of this run could not be taken back (%2): it is not the "
+                                    "plot data of the report beside it.")
+                         .arg(m_plot, SafeWrite::SystemText(errno));
+    }
 }
 
 QString TProjectRun::RefusalText(const QString& holder) const
@@ -202,8 +338,10 @@ void TProjectRun::Release()
 {
     RemoveTemporaries();
     if (m_lock < 0) return;
-    // Removed while still held, so that no other run takes a lock on a file without a name.
-    ::unlink(Bytes(m_lockPath).constData());
+    // Removed while still held, so that no other run takes a lock on a file without a name; and
+    // only while the name is still this run's lock file.
+    const QByteArray path = Bytes(m_lockPath);
+    if (IsNamed(m_lock, path)) ::unlink(path.constData());
     ::close(m_lock);
     m_lock = -1;
 }
@@ -250,7 +388,9 @@ QStringList TProjectRun::RunListLines(const QString& version)
     if (m_direct) return lines;
 
     // An existing report or plot data file that this user may not write, or a folder of that
-    // name, is not replaced by the run.
+    // name, is not replaced by the run. (A link or another kind of file under the name is
+    // replaced by the rename that puts the new one in place; what a link leads to is not
+    // looked at.)
     for (const auto& [path, what] : {std::pair{m_report, "report"}, std::pair{m_plot, "plot data file"}}) {
         const QByteArray bytes = Bytes(path);
         struct stat st {};
@@ -258,13 +398,14 @@ QStringList TProjectRun::RunListLines(const QString& version)
         if (::lstat(bytes.constData(), &st) == 0) {
             if (S_ISDIR(st.st_mode))
                 error = EISDIR;
-            else if (::access(bytes.constData(), W_OK) != 0)
+            else if (S_ISREG(st.st_mode) && ::access(bytes.constData(), W_OK) != 0)
                 error = errno;
         }
         if (error != 0)
             throw EOutputError(QStringLiteral("The %1 %2 could not be written: %3")
                                    .arg(QLatin1String(what), path, SafeWrite::SystemText(error)));
     }
+    CheckEngineInputs();
 
     RemoveTemporaries();
     QByteArray pattern = Bytes(TemporaryFolderPattern());
@@ -275,6 +416,31 @@ QStringList TProjectRun::RunListLines(const QString& version)
     lines[2] = TemporaryPath(m_report);
     lines[3] = TemporaryPath(m_plot);
     return lines;
+}
+
+void TProjectRun::CheckEngineInputs() const
+{
+    // The engine opens these by their names and reads each whole: a link may lead anywhere, a
+    // FIFO would hold the run until something writes to it, a device (/dev/zero) never ends.
+    // A missing mass or drawing-data file is the engine's to tell.
+    const std::pair<QString, const char*> inputs[] = {
+        {m_project, "project file (the deck)"},
+        {ProjectFile::ChangeFileExt(m_project, QStringLiteral(".tmm")), "mass file"},
+        {ProjectFile::ChangeFileExt(m_project, QStringLiteral(".tmt")), "drawing-data file"},
+    };
+    for (const auto& [path, what] : inputs) {
+        bool missing = false;
+        QString why = PlainFile::Refusal(path, PlainFile::TLinks::Any, &missing);
+        if (missing && path != m_project) continue;
+        if (missing) why = SafeWrite::SystemText(ENOENT);
+        struct stat st {};
+        if (why.isEmpty() && ::lstat(Bytes(path).constData(), &st) == 0 && st.st_size > ProjectFile::kMaxFileBytes)
+            why = QStringLiteral("is too large (over %1 bytes)").arg(ProjectFile::kMaxFileBytes);
+        if (why.isEmpty()) continue;
+        throw ENotPlainFile(QStringLiteral("The %1 %2, which the engine would read, %3: the engine is handed plain files "
+                                       "of a bounded size only, so the run was not started and nothing was written.")
+                            .arg(QLatin1String(what), path, missing ? QStringLiteral("cannot be read: ") + why : why));
+    }
 }
 
 int32_t TProjectRun::Finish(int32_t result, const QString& engineMessage)
@@ -300,25 +466,7 @@ int32_t TProjectRun::Finish(int32_t result, const QString& engineMessage)
             result = Run::kResultOutputFailed;
         }
     }
-    if (keep && result != Run::kResultOutputFailed && !m_tempFolder.isEmpty()) {
-        // The plot data first: a report in place always has its plot data beside it.
-        for (const auto& [path, what] : {std::pair{m_plot, "plot data file"}, std::pair{m_report, "report"}}) {
-            const QByteArray from = Bytes(TemporaryPath(path));
-            if (::access(from.constData(), F_OK) != 0) continue;
-            // The new file keeps the permissions the user gave the earlier one, where it can
-            // (the results go in place either way).
-            struct stat earlier {};
-            if (::stat(Bytes(path).constData(), &earlier) == 0 && S_ISREG(earlier.st_mode))
-                ::chmod(from.constData(), earlier.st_mode & 07777);
-            if (::rename(from.constData(), Bytes(path).constData()) != 0) {
-                m_failure << QStringLiteral("The %1 %2 could not be written: %3")
-                                 .arg(QLatin1String(what), path, SafeWrite::SystemText(errno));
-                result = Run::kResultOutputFailed;
-                break;
-            }
-            (path == m_plot ? m_plotPlaced : m_reportPlaced) = true;
-        }
-    }
+    if (keep && result != Run::kResultOutputFailed && !m_tempFolder.isEmpty()) PlaceOutputs(result);
     if (result == Run::kResultOutputFailed && m_failure.isEmpty())
         m_failure << QStringLiteral("The engine did not say which output could not be written.");
     Release();

@@ -4,6 +4,7 @@
 #include "util/exceptions.h"
 #include "util/safewrite.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -16,6 +17,31 @@ QStringList RunListLines(const QString& version, const QString& fileName)
     for (const char* ext : {".tmo", ".tmq", ".tmr", ".tmt", ".tmm"})
         lines << ProjectFile::ChangeFileExt(fileName, QString::fromLatin1(ext));
     return lines;
+}
+
+QString RunListRefusal(const QString& fileName)
+{
+    const auto shown = [](QString path) {
+        path.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        path.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+        return QDir::toNativeSeparators(path);
+    };
+    for (QString line : RunListLines(QString(), fileName)) {
+        if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')))
+            return QStringLiteral("The project %1 cannot be run: its path holds a line break (shown as \\n or \\r), "
+                                  "and the engine reads the files of a run from a list of one path a line, so it "
+                                  "would read and write other files than the project's. Give the file and its "
+                                  "folders names without line breaks to run it.")
+                .arg(shown(fileName));
+        if (line.endsWith(QLatin1Char(' '))) {
+            while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+            return QStringLiteral("The project \"%1\" cannot be run: its name ends with a blank, which the engine "
+                                  "drops from the end of each path of a run, so it would run the file \"%2\" "
+                                  "instead. Give the file a name without blanks at its end to run it.")
+                .arg(shown(fileName), shown(line));
+        }
+    }
+    return {};
 }
 
 bool ResultKeepsOutputs(int32_t result)

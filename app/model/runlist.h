@@ -58,6 +58,13 @@ QStringList ReadReportErrors(const QString& path);
 // extensions (ProjectFile::ChangeFileExt) tmo (report), tmq (plot data), tmr (run notes), tmt (drawing data), tmm (mass).
 QStringList RunListLines(const QString& version, const QString& fileName);
 
+// Empty when the engine reads every line of the run list of `fileName` as it was written; else
+// the message that the project cannot be run. The engine takes one path a line, its end at a LF,
+// a CR LF or a CR alone, and drops the blanks at the end of a line: a path holding a line break
+// would hand the engine other files' names in its place (its report written over them), and a
+// path ending with a blank would run the file of the name without it.
+QString RunListRefusal(const QString& fileName);
+
 // Writes the run list at `path` (replacing an old one), each line ended by CR LF; raises
 // EInOutError with the system's text when the file cannot be written.
 void WriteRunList(const QString& path, const QString& version, const QString& fileName);

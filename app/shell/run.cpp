@@ -162,6 +162,7 @@ int32_t TAnalysisRun::Run(const QString& projectFile, const QString& version)
     try {
         m_engine->SetLibraryName(m_enginePath.isEmpty() ? QDir(programFolder).filePath(Run::kLibraryName)
                                                         : m_enginePath);
+        m_engine->SetDigestChecked(true);
         m_engine->Open();
         entry = reinterpret_cast<TEntry>(m_engine->GetProc(Run::kEntryName));
     } catch (const EDLLError&) {

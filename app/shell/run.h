@@ -45,8 +45,10 @@ public:
     // of this program is busy (the engine's state is one static record).
     // The project's lock (app/model/projectrun.h) is taken first, unless Reserve took it;
     // ERunRefused when another running copy runs the project, EOutputError (a result-4 message)
-    // when an output cannot be written; both before anything is written. Result 4: an output
-    // could not be written, FailureLines() say which and why.
+    // when an output cannot be written, ERunName, EPathLimit and ENotPlainFile when the project's
+    // name, a path of the run or a file under one of its names is not one the run takes; all
+    // before anything is written. Result 4: an output could not be written, FailureLines() say
+    // which and why.
     int32_t Run(const QString& projectFile, const QString& version);
     // Takes the project's lock ahead of the run (before the project is saved), so that a run
     // refused for another copy changes nothing; raises as Run does. Release gives it back when

@@ -1,7 +1,12 @@
 #include "util/dynlib.h"
 
+#include "util/plainfile.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
@@ -25,7 +30,7 @@ constexpr int kMachine = -1;  // not checked
 // True when the file is an ELF shared object that this process could load.
 bool IsLoadableSharedObject(const QByteArray& path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     unsigned char header[64] = {};
     const ssize_t n = ::read(fd, header, sizeof header);
@@ -83,7 +88,7 @@ QString CutShort(int fd, off_t size)
 // file that does not begin as an ELF file is left to the loader, which refuses it unmapped.
 QString DamagedLibrary(const QByteArray& path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return {};  // the loader says why
     QString problem;
     struct stat st {};
@@ -101,7 +106,54 @@ QString DamagedLibrary(const QByteArray& path)
     return problem;
 }
 
+// Empty when the library's bytes are those its record holds; else why it is refused.
+QString DigestMismatch(const QString& library)
+{
+    const QString recordPath = TDynamicLibrary::DigestFileOf(library);
+    const PlainFile::TRead record = PlainFile::Read(recordPath, 4096);
+    if (!record.Ok())
+        return QStringLiteral("the record of its bytes %1 cannot be read (%2), so it cannot be told whole")
+            .arg(recordPath, record.Why);
+    const QByteArray recorded = record.Bytes.left(64).toLower();
+    const bool hex = recorded.size() == 64 &&
+                     std::all_of(recorded.begin(), recorded.end(), [](char c) { return std::isxdigit(uchar(c)); }) &&
+                     (record.Bytes.size() == 64 || std::isspace(uchar(record.Bytes[64])));
+    if (!hex) return QStringLiteral("its record %1 holds no SHA-256 digest").arg(recordPath);
+
+    QString why;
+    const int fd = ::open(QFile::encodeName(library).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (!S_ISREG(st.st_mode)) {
+        why = PlainFile::KindRefusal(st);
+    } else {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QByteArray block(1 << 16, '\0');
+        for (;;) {
+            const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            if (n == 0) break;
+            hash.addData(QByteArrayView(block.constData(), n));
+        }
+        if (why.isEmpty() && hash.result().toHex() != recorded)
+            why = QStringLiteral("its bytes are not those recorded in %1 when it was built: it is damaged or is "
+                                 "another build")
+                      .arg(recordPath);
+        else if (!why.isEmpty())
+            why = QStringLiteral("it cannot be read: ") + why;
+    }
+    if (fd >= 0) ::close(fd);
+    return why;
+}
+
 }  // namespace
+
+QString TDynamicLibrary::DigestFileOf(const QString& library) { return library + QStringLiteral(".sha256"); }
 
 TDynamicLibrary::~TDynamicLibrary()
 {
@@ -128,7 +180,9 @@ void TDynamicLibrary::Open()
     }
     // A library cut short would be mapped as it is and crash the program when it is used: it
     // is refused as a file that is no library.
-    if (const QString damaged = path.isEmpty() ? QString() : DamagedLibrary(path); !damaged.isEmpty()) {
+    QString damaged = path.isEmpty() ? QString() : DamagedLibrary(path);
+    if (damaged.isEmpty() && m_digestChecked && !path.isEmpty()) damaged = DigestMismatch(m_name);
+    if (!damaged.isEmpty()) {
         m_lastError = m_name + QStringLiteral(": ") + damaged;
         return;
     }

@@ -18,6 +18,11 @@
 //   by a copy that stopped or a full disk): it is not handed to the loader at all, since the
 //   loader would map it as it is and the first touch of a page past the file's end would end
 //   the process.
+// - with SetDigestChecked(true), a library whose bytes are not those recorded when it was built
+//   (the SHA-256 in DigestFileOf(name) beside it, "HEX  NAME" as sha256sum writes it), or whose
+//   record is missing: it is not handed to the loader either. A copy that stopped early may keep
+//   its size with zeros at its end; the loader would map it and the program would end at the
+//   first call into the zeros. The build and the install write the record of the engine.
 // Callers treat every failure alike: the main program and tremrun say "Attempt to initialize
 // DLL failed" (tremrun adds LastLoadError()) and run nothing.
 // The loader's own text of the last failure is kept in LastLoadError().
@@ -66,8 +71,14 @@ public:
 
     QString LastLoadError() const { return m_lastError; }
 
+    // Whether Open loads only a library whose bytes are those of its record (above).
+    void SetDigestChecked(bool checked) { m_digestChecked = checked; }
+    // The record of the bytes of `library`: the same path with ".sha256" appended.
+    static QString DigestFileOf(const QString& library);
+
 private:
     QString m_name;
     void* m_handle = nullptr;
     QString m_lastError;
+    bool m_digestChecked = false;
 };

@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,8 +24,12 @@ struct Outcome {
 // Runs the tremrun program at `program` with `args` in a child process, with the file-size limit
 // `limit` (bytes, < 0 for none) and as the user `uid` (< 0: this one).
 // `stdoutPath`, when given, is the file standard output goes to (/dev/full, say); r.out is then empty.
+// With `seconds` > 0 a run still going after that long is ended (status 200 + SIGKILL: it hung);
+// with `memory` >= 0 its address space is capped at that many bytes (not under a sanitizer, whose
+// shadow memory needs more), so that a run that reads without end fails instead of taking the
+// machine's memory.
 Outcome TremrunAt(const std::string& program, const std::vector<std::string>& args, long long limit = -1, int uid = -1,
-                  const std::string& stdoutPath = std::string())
+                  const std::string& stdoutPath = std::string(), int seconds = 0, long long memory = -1)
 {
     const harness::TempFolder capture("tremrun-out");
     const std::string out = stdoutPath.empty() ? capture.path() + "/out" : stdoutPath, err = capture.path() + "/err";
@@ -40,6 +46,14 @@ Outcome TremrunAt(const std::string& program, const std::vector<std::string>& ar
             lim.rlim_cur = rlim_t(limit);
             if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(121);
         }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        if (memory >= 0) {
+            const rlimit cap{rlim_t(memory), rlim_t(memory)};
+            if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(124);
+        }
+#else
+        (void)memory;
+#endif
         if (uid >= 0 && (::setgid(gid_t(uid)) != 0 || ::setuid(uid_t(uid)) != 0)) ::_exit(122);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -48,7 +62,19 @@ Outcome TremrunAt(const std::string& program, const std::vector<std::string>& ar
         ::_exit(123);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (seconds > 0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    } else {
+        ::waitpid(pid, &status, 0);
+    }
     Outcome r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
     if (stdoutPath.empty()) r.out = harness::read_file(out);

@@ -6,6 +6,7 @@
 // written, a path too long for the system, a damaged engine), a project in a deep folder run
 // whole, and a run refused while another holds the project's lock.
 #include "engine_harness.h"
+#include "projectfile.h"
 #include "projectrun.h"
 #include "tremrun_child.h"
 
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -38,6 +40,43 @@ namespace {
 namespace fs = std::filesystem;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The names in a folder, sorted.
+std::vector<std::string> SortedNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Puts the engine library `from` with the record of its bytes (`from`.sha256, written by the
+// build) into `folder` as libtremcalc.so, as the program's folder holds them.
+void CopyEngine(const std::string& from, const std::string& folder)
+{
+    fs::copy_file(from, folder + "/libtremcalc.so", fs::copy_options::overwrite_existing);
+    fs::copy_file(from + ".sha256", folder + "/libtremcalc.so.sha256", fs::copy_options::overwrite_existing);
+}
+
+// What a folder holds, down through its sub-folders: each name with its kind and, for a plain
+// file, its bytes (a link: where it leads, never followed; a FIFO is never opened).
+std::map<std::string, std::string> Contents(const std::string& folder)
+{
+    std::map<std::string, std::string> all;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().lexically_relative(folder).string();
+        const fs::file_status st = it->symlink_status();
+        if (fs::is_symlink(st))
+            all[name] = "link to " + fs::read_symlink(it->path()).string();
+        else if (fs::is_regular_file(st))
+            all[name] = "file " + harness::read_file(it->path().string());
+        else if (fs::is_directory(st))
+            all[name] = "folder";
+        else
+            all[name] = "other kind";
+    }
+    return all;
+}
 
 // A folder with a copy of an example project, optionally with its deck replaced.
 struct Project {
@@ -64,13 +103,7 @@ struct Project {
         ASSERT_EQ(::chmod(folder.path().c_str(), mode), 0);
     }
     // The names in the folder.
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder.path())) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return SortedNames(folder.path()); }
 };
 
 TEST(Tremrun, ExitStatusTellsHowTheRunEnded)
@@ -321,19 +354,6 @@ TEST(Tremrun, WhatARunThatWasKilledLeftIsRemovedByTheNext)
     EXPECT_EQ(p.Names(), expected);
 }
 
-TEST(Tremrun, AProjectNamedAsItsReportIsRefusedByTheEngineAndStaysWhole)
-{
-    Project p;
-    const std::string deck = p.folder.path() + "/odd.tmo";
-    fs::copy_file(p.deck, deck);
-    fs::copy_file(p.folder.path() + "/block.tmm", p.folder.path() + "/odd.tmm");
-    const std::string text = harness::read_file(deck);
-    const Outcome r = Tremrun({deck});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_TRUE(Contains(r.err, "REPORT OR PLOT DATA FILE NAMED AS THE INPUT OR MASS FILE")) << r.err;
-    EXPECT_EQ(harness::read_file(deck), text);
-}
-
 // The meaning of each status as a table states it: "| N | meaning |" rows after `heading` in
 // the file at `path`, backquotes and keyword marks ({kw:STOP}) taken out, blanks made single.
 std::map<int, std::string> TableRows(const std::string& path, const std::string& heading)
@@ -419,6 +439,13 @@ TEST(Tremrun, TheStatusTablesAgreeWithWhatTremrunDoes)
     const std::string engine = harness::read_file(fs::path(TREMRUN_PATH).parent_path() / "libtremcalc.so");
     ASSERT_GT(engine.size(), 10000u);
     harness::write_file(program.path() + "/libtremcalc.so", engine.substr(0, 10000));
+    // And one beside a copy of the engine whose end is zeros, with the record of the whole one.
+    const harness::TempFolder zeroed("tremrun-program");
+    const std::string zeroedCopy = zeroed.path() + "/tremrun";
+    fs::copy_file(TREMRUN_PATH, zeroedCopy);
+    CopyEngine(fs::path(TREMRUN_PATH).parent_path() / "libtremcalc.so", zeroed.path());
+    harness::write_file(zeroed.path() + "/libtremcalc.so",
+                        engine.substr(0, 0x4000) + std::string(engine.size() - 0x4000, '\0'));
     const std::string notUtf8 = "caf\xE9";
 
     struct Case {
@@ -451,6 +478,36 @@ TEST(Tremrun, TheStatusTablesAgreeWithWhatTremrunDoes)
              args = {dir + "/block.tmx"};
          },
          "\" in the folder "},
+        {"a project named like one of its companions", 1, "",
+         [](Project& p, std::vector<std::string>& args, int&, long long&) {
+             fs::copy_file(p.deck, p.folder.path() + "/block.tmsave");
+             args = {p.folder.path() + "/block.tmsave"};
+         },
+         "cannot be opened or run as a project: .tmsave is the extension of the commit record of a save"},
+        {"a path with a line break", 1, "",
+         [](Project& p, std::vector<std::string>& args, int&, long long&) {
+             fs::create_directories(p.folder.path() + "/x\ny");
+             fs::copy_file(p.deck, p.folder.path() + "/x\ny/block.tmx");
+             args = {p.folder.path() + "/x\ny/block.tmx"};
+         },
+         "cannot be run: its path holds a line break"},
+        {"a name that ends with a blank", 1, "",
+         [](Project& p, std::vector<std::string>& args, int&, long long&) {
+             fs::copy_file(p.deck, p.deck + " ");
+             args = {p.deck + " "};
+         },
+         "cannot be run: its name ends with a blank"},
+        {"a lock file that is not a plain file", 1, "",
+         [](Project& p, std::vector<std::string>&, int&, long long&) {
+             ASSERT_EQ(::symlink("/dev/null", (p.folder.path() + "/block.tmlock").c_str()), 0);
+         },
+         "block.tmlock of the run is a symbolic link, not a plain file that a run made"},
+        {"a mass file that is not a plain file", 1, "",
+         [](Project& p, std::vector<std::string>&, int&, long long&) {
+             fs::remove(p.folder.path() + "/block.tmm");
+             ASSERT_EQ(::mkfifo((p.folder.path() + "/block.tmm").c_str(), 0644), 0);
+         },
+         "block.tmm, which the engine would read, is a named pipe (FIFO)"},
         {"a lock file in a folder that cannot be written", 1, "",
          [](Project& p, std::vector<std::string>&, int& uid, long long&) {
              ASSERT_NO_FATAL_FAILURE(p.Unprivileged(0755, uid));
@@ -468,6 +525,9 @@ TEST(Tremrun, TheStatusTablesAgreeWithWhatTremrunDoes)
         {"an engine cut short", 1, "", keep,
          "Attempt to initialize DLL failed (" + program.path() + "/libtremcalc.so: the file is 10000 bytes long, but its",
          copy.c_str()},
+        {"an engine whose bytes are not those recorded when it was built", 1, "", keep,
+         "Attempt to initialize DLL failed (" + zeroed.path() + "/libtremcalc.so: its bytes are not those recorded in ",
+         zeroedCopy.c_str()},
         {"a STOP", 2, "TITLE=stopped\r\nSTOP\r\n", keep, ""},
         {"no gravity", 3, "TITLE=refused\r\nRUN\r\n", keep, ""},
         {"a report cut short", 4, "",
@@ -547,7 +607,7 @@ TEST(Tremrun, AFullStandardOutputAndAnEngineThatDoesNotTakeTheCallGiveTheStatuse
         const harness::TempFolder program("tremrun-standin");
         const std::string copy = program.path() + "/tremrun";
         fs::copy_file(TREMRUN_PATH, copy);
-        fs::copy_file(SLOW_ENGINE_PATH, program.path() + "/libtremcalc.so");
+        CopyEngine(SLOW_ENGINE_PATH, program.path());
         Project p;
         const std::vector<std::string> names = p.Names();
         ::setenv("TREMEX_STANDIN_SECONDS", "0", 1);
@@ -655,15 +715,320 @@ TEST(Tremrun, ADamagedEngineLibraryIsRefusedAsOneThatCannotBeLoaded)
                                         std::to_string(size) + " bytes long, but its "))
             << r.err;
         EXPECT_EQ(p.Names(), names);
-        std::vector<std::string> files;
-        for (const auto& e : fs::directory_iterator(program.path())) files.push_back(e.path().filename().string());
-        std::sort(files.begin(), files.end());
-        EXPECT_EQ(files, (std::vector<std::string>{"libtremcalc.so", "tremrun"})) << "no run list or run folder lock";
+        EXPECT_EQ(SortedNames(program.path()), (std::vector<std::string>{"libtremcalc.so", "tremrun"}))
+            << "no run list or run folder lock";
     }
     // The whole library runs.
-    harness::write_file(program.path() + "/libtremcalc.so", engine);
-    ::chmod((program.path() + "/libtremcalc.so").c_str(), 0755);
+    CopyEngine(fs::path(TREMRUN_PATH).parent_path() / "libtremcalc.so", program.path());
     EXPECT_EQ(TremrunAt(copy, {p.deck}).status, 0);
+}
+
+// What stands under a name of the run in a project folder that came from someone else: a
+// symbolic or hard link in place of the lock, the report or the plot data, a FIFO, /dev/zero or a
+// link in place of a file the engine reads. The lock is never followed nor written into (a run
+// once wrote its lock text into the file a link named, or into the deck through a hard link,
+// and waited for ever on a FIFO), the files the engine reads are plain files of a bounded size
+// (a FIFO mass file held the run for ever, /dev/zero took all memory), and a report or plot data
+// file replaces a link, never writes through it. The files outside the project stay byte for
+// byte; after a refusal (status 1) the project folder is as it was.
+TEST(Tremrun, FilesPlantedUnderTheRunsNamesAreNeitherFollowedNorWrittenThrough)
+{
+    struct Case {
+        const char* what;
+        const char* name;  // the name in the project folder
+        std::function<void(const std::string& at, const Project& p, const std::string& outside)> plant;
+        int status;
+        std::string err;  // what standard error says, after the project folder
+    };
+    const auto linkTo = [](std::string target) {
+        return [target](const std::string& at, const Project&, const std::string& outside) {
+            const std::string to = target.empty() || target[0] == '/' ? target : outside + "/" + target;
+            ASSERT_EQ(::symlink(to.c_str(), at.c_str()), 0);
+        };
+    };
+    const auto hardLinkTo = [](const std::string& target) {
+        return [target](const std::string& at, const Project& p, const std::string& outside) {
+            const std::string from = target == "deck" ? p.deck : outside + "/" + target;
+            ASSERT_EQ(::link(from.c_str(), at.c_str()), 0);
+        };
+    };
+    const auto fifo = [](const std::string& at, const Project&, const std::string&) {
+        ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+    };
+    const auto folder = [](const std::string& at, const Project&, const std::string&) {
+        ASSERT_EQ(::mkdir(at.c_str(), 0755), 0);
+    };
+    const auto huge = [](const std::string& at, const Project&, const std::string&) {
+        harness::write_file(at, "");
+        ASSERT_EQ(::truncate(at.c_str(), ProjectFile::kMaxFileBytes + 1), 0);
+    };
+    const std::string notPlain = ", not a plain file that a run made: it was neither followed nor written";
+    const std::string engineReads = ", which the engine would read, ";
+    const std::vector<Case> cases = {
+        {"a lock that is a link to a file outside", "block.tmlock", linkTo("notes.txt"), 1,
+         "/block.tmlock of the run is a symbolic link" + notPlain},
+        {"a lock that is a link to nowhere", "block.tmlock", linkTo("none.txt"), 1,
+         "/block.tmlock of the run is a symbolic link" + notPlain},
+        {"a lock that is a hard link to a file outside", "block.tmlock", hardLinkTo("notes.txt"), 1,
+         "/block.tmlock of the run has another name (a hard link)" + notPlain},
+        {"a lock that is a hard link to the deck", "block.tmlock", hardLinkTo("deck"), 1,
+         "/block.tmlock of the run has another name (a hard link)" + notPlain},
+        {"a lock that is a FIFO", "block.tmlock", fifo, 1, "/block.tmlock of the run is a named pipe (FIFO)" + notPlain},
+        {"a lock that is a folder", "block.tmlock", folder, 1, "/block.tmlock of the run is a folder" + notPlain},
+        {"a report that is a link to a file outside", "block.tmo", linkTo("notes.txt"), 0, ""},
+        {"a report that is a link to nowhere", "block.tmo", linkTo("none.txt"), 0, ""},
+        {"a report that is a hard link to a file outside", "block.tmo", hardLinkTo("notes.txt"), 0, ""},
+        {"plot data that are a link to a file outside", "block.tmq", linkTo("notes.txt"), 0, ""},
+        {"plot data that are a hard link to a file outside", "block.tmq", hardLinkTo("notes.txt"), 0, ""},
+        {"a mass file that is a FIFO", "block.tmm", fifo, 1, "/block.tmm" + engineReads + "is a named pipe (FIFO)"},
+        {"a mass file that is a link to /dev/zero", "block.tmm", linkTo("/dev/zero"), 1,
+         "/block.tmm" + engineReads + "is a symbolic link"},
+        {"a mass file that is a link to a file outside", "block.tmm", linkTo("notes.txt"), 1,
+         "/block.tmm" + engineReads + "is a symbolic link"},
+        {"a mass file larger than the engine is handed", "block.tmm", huge, 1,
+         "/block.tmm" + engineReads + "is too large (over " + std::to_string(ProjectFile::kMaxFileBytes) + " bytes)"},
+        {"drawing data that are a FIFO", "block.tmt", fifo, 1, "/block.tmt" + engineReads + "is a named pipe (FIFO)"},
+        {"drawing data that are a link to /dev/zero", "block.tmt", linkTo("/dev/zero"), 1,
+         "/block.tmt" + engineReads + "is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project p;
+        const harness::TempFolder outside("tremrun-outside");
+        harness::write_file(outside.path() + "/notes.txt", "the user's notes, not the project's\n");
+        const std::string at = p.folder.path() + "/" + c.name;
+        fs::remove(at);
+        ASSERT_NO_FATAL_FAILURE(c.plant(at, p, outside.path()));
+        const std::map<std::string, std::string> inside = Contents(p.folder.path()), beside = Contents(outside.path());
+        // A run that hangs is ended after a minute; one that reads without end runs out of 2 GB.
+        const Outcome r = TremrunAt(TREMRUN_PATH, {p.deck}, -1, -1, std::string(), 60, 2LL << 30);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_EQ(Contents(outside.path()), beside) << "the files outside the project stay byte for byte";
+        if (c.status == 1) {
+            EXPECT_TRUE(Contains(r.err, "tremrun: The ")) << r.err;
+            EXPECT_TRUE(Contains(r.err, p.folder.path() + c.err)) << r.err;
+            EXPECT_TRUE(Contains(r.err, "the run was not started; nothing was written beside the project")) << r.err;
+            EXPECT_EQ(Contents(p.folder.path()), inside) << "nothing written, nothing removed";
+            EXPECT_EQ(r.out, "");
+        } else {
+            // The link is replaced by the run's own file.
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
+            std::error_code ec;
+            EXPECT_EQ(fs::hard_link_count(at, ec), 1u);
+            EXPECT_TRUE(Contains(r.out, "\nreport:    " + p.report + "\nplot data: " + p.plot + "\n")) << r.out;
+            EXPECT_EQ(p.Names(), (std::vector<std::string>{"block.tmm", "block.tmo", "block.tmq", "block.tmx"}));
+        }
+    }
+}
+
+// A project whose own name is that of one of its companions: run as it was, "P.tmsave" was taken
+// for a killed save's record and deleted, "P.tmlock" got the lock text over its deck and was
+// removed, "P.tmo" was refused by the engine only after the run had started. Each is refused
+// before anything is read or written, whatever the letter case of its extension.
+TEST(Tremrun, AProjectNamedLikeOneOfItsOwnCompanionsIsRefusedAndStaysWhole)
+{
+    const struct {
+        const char* name;
+        const char* what;
+    } cases[] = {
+        {"P.tmsave", "commit record of a save"}, {"P.tmlock", "lock of a run"}, {"P.tmm", "mass file"},
+        {"P.tmt", "drawing-data file"},           {"P.tmo", "report"},         {"P.tmq", "plot data file"},
+        {"P.TMSAVE", "commit record of a save"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p;
+        const std::string deck = p.folder.path() + "/" + c.name;
+        fs::copy_file(p.deck, deck);
+        const std::map<std::string, std::string> before = Contents(p.folder.path());
+        const Outcome r = Tremrun({deck});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_TRUE(Contains(r.err, "tremrun: The file " + deck + " cannot be opened or run as a project: " +
+                                        std::string(c.name).substr(1) + " is the extension of the " + c.what))
+            << r.err;
+        EXPECT_EQ(Contents(p.folder.path()), before);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// Names that the run list, one path a line, cannot carry: a line break in a folder's name once
+// made the engine write its report over files named in the next lines, and a blank at the end of
+// the name made it run the file of the name without it ("block.tmx " ran block.tmx beside it);
+// a carriage return ends a line too. Each is refused before anything is written, with status 1.
+TEST(Tremrun, APathTheRunListCannotCarryIsRefusedBeforeAnythingIsWritten)
+{
+    const harness::TempFolder outside("tremrun-outside");
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+        harness::write_file(outside.path() + "/" + name, std::string("the user's ") + name + "\n");
+    const std::string o = outside.path();
+    const struct {
+        const char* what;
+        std::string folder;  // under the project folder ("" for the folder itself)
+        std::string name;
+        const char* said;
+    } cases[] = {
+        {"a folder whose name holds line breaks", "x\n" + o + "/a.txt\n" + o + "/b.txt\n" + o + "/c.txt\n" + o +
+                                                      "/d.txt\n" + o + "/e.txt\n",
+         "p.tmx", "its path holds a line break"},
+        {"a name with a line break", "", "block\n.tmx", "its path holds a line break"},
+        {"a name with a carriage return", "", "block.tmx\r", "its path holds a line break"},
+        {"a carriage return in a folder's name", "x\r", "block.tmx", "its path holds a line break"},
+        {"a name that ends with a blank", "", "block.tmx ", "its name ends with a blank"},
+        {"a name that ends with two blanks", "", "block.tmx  ", "its name ends with a blank"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project p;  // its block.tmx is the decoy beside the name run
+        const std::string dir = c.folder.empty() ? p.folder.path() : p.folder.path() + "/" + c.folder;
+        fs::create_directories(dir);
+        const std::string deck = dir + "/" + c.name;
+        harness::write_file(deck, harness::read_file(p.deck));
+        const std::map<std::string, std::string> inside = Contents(p.folder.path()), beside = Contents(o);
+        const Outcome r = Tremrun({deck});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_TRUE(Contains(r.err, c.said)) << r.err;
+        EXPECT_TRUE(Contains(r.err, "the run was not started; nothing was written beside the project")) << r.err;
+        EXPECT_EQ(Contents(p.folder.path()), inside) << "nothing written: the decoy has no report";
+        EXPECT_EQ(Contents(o), beside) << "the files the lines would name stay byte for byte";
+    }
+    // The message shows the blank: the name in quotes, and the file that would have run.
+    Project p;
+    const std::string deck = p.folder.path() + "/block.tmx ";
+    harness::write_file(deck, harness::read_file(p.deck));
+    EXPECT_TRUE(Contains(Tremrun({deck}).err, "The project \"" + deck + "\" cannot be run: its name ends with a blank, "
+                                              "which the engine drops from the end of each path of a run, so it "
+                                              "would run the file \"" + p.deck + "\" instead."));
+}
+
+// A project run through a symbolic link (alias.tmx -> big/big.tmx) is the file the link leads
+// to: its lock is big's (a run of big.tmx held by another copy refuses it, as for big.tmx
+// itself; it once ran beside that run), and its results go beside big.tmx, not beside the link.
+TEST(Tremrun, AProjectRunThroughALinkIsTheFileTheLinkLeadsTo)
+{
+    Project big;
+    const harness::TempFolder elsewhere("tremrun-alias");
+    const std::string alias = elsewhere.path() + "/alias.tmx";
+    ASSERT_EQ(::symlink(big.deck.c_str(), alias.c_str()), 0);
+    {
+        TProjectRun other(QString::fromStdString(big.deck));
+        other.Lock();
+        const std::vector<std::string> names = big.Names();
+        const Outcome r = Tremrun({alias});
+        EXPECT_EQ(r.status, 5) << r.out << r.err;
+        EXPECT_TRUE(Contains(r.err, "is running an analysis of " + big.deck + " (process ")) << r.err;
+        EXPECT_EQ(big.Names(), names);
+    }
+    const Outcome r = Tremrun({alias});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "\nreport:    " + big.report + "\nplot data: " + big.plot + "\n")) << r.out;
+    EXPECT_EQ(big.Names(), (std::vector<std::string>{"block.tmm", "block.tmo", "block.tmq", "block.tmx"}));
+    EXPECT_EQ(Contents(elsewhere.path()), (std::map<std::string, std::string>{{"alias.tmx", "link to " + big.deck}}));
+}
+
+// An engine library of the right size whose end is zeros (a copy that stopped early and kept its
+// size): its headers are whole, and it once crashed tremrun (SIGSEGV) at the first call. Its
+// bytes are not those of the record the build wrote beside it: refused before it is loaded, as a
+// library cut short is, with status 1 and nothing written. So is a library without its record.
+TEST(Tremrun, AnEngineLibraryWhoseBytesAreNotThoseOfItsRecordIsNotLoaded)
+{
+    const harness::TempFolder program("tremrun-program");
+    const std::string copy = program.path() + "/tremrun", library = program.path() + "/libtremcalc.so";
+    fs::copy_file(TREMRUN_PATH, copy);
+    CopyEngine(fs::path(TREMRUN_PATH).parent_path() / "libtremcalc.so", program.path());
+    std::string engine = harness::read_file(library);
+    ASSERT_GT(engine.size(), 0x85000u);
+    Project p;
+    const std::vector<std::string> names = p.Names();
+    for (const std::size_t from : {std::size_t(0x4000), std::size_t(0x85000), engine.size() - 4096}) {
+        SCOPED_TRACE(from);
+        std::string zeroed = engine;
+        std::fill(zeroed.begin() + std::ptrdiff_t(from), zeroed.end(), '\0');
+        harness::write_file(library, zeroed);
+        const Outcome r = TremrunAt(copy, {p.deck});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_TRUE(Contains(r.err, "Attempt to initialize DLL failed (" + library + ": its bytes are not those "
+                                        "recorded in " + library + ".sha256 when it was built: it is damaged or is "
+                                        "another build)"))
+            << r.err;
+        EXPECT_EQ(p.Names(), names);
+    }
+    harness::write_file(library, engine);
+    ASSERT_TRUE(fs::remove(library + ".sha256"));
+    const Outcome r = TremrunAt(copy, {p.deck});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.err, "Attempt to initialize DLL failed (" + library + ": the record of its bytes " + library +
+                                    ".sha256 cannot be read (No such file or directory)"))
+        << r.err;
+    EXPECT_EQ(p.Names(), names);
+    EXPECT_EQ(SortedNames(program.path()), (std::vector<std::string>{"libtremcalc.so", "tremrun"}))
+        << "no run list or run folder lock";
+}
+
+// A complete run whose report cannot be put in place (something made a folder of its name while
+// the run lasted: status 4): its plot data go back out of place too, so that the plot data beside
+// the project are the earlier ones (once the new ones stood beside the earlier report) or none.
+TEST(Tremrun, WhenTheReportCannotBePutInPlaceNeitherAreThePlotData)
+{
+    const harness::TempFolder program("tremrun-standin");
+    const std::string copy = program.path() + "/tremrun";
+    fs::copy_file(TREMRUN_PATH, copy);
+    CopyEngine(SLOW_ENGINE_PATH, program.path());
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "earlier plot data" : "no earlier plot data");
+        Project p;
+        if (earlier) harness::write_file(p.plot, "the earlier plot data\n");
+        ::setenv("TREMEX_STANDIN_SECONDS", "0", 1);
+        ::setenv("TREMEX_STANDIN_PLOT", "1", 1);
+        ::setenv("TREMEX_STANDIN_FOLDER", p.report.c_str(), 1);
+        const Outcome r = TremrunAt(copy, {p.deck});
+        ::unsetenv("TREMEX_STANDIN_FOLDER");
+        ::unsetenv("TREMEX_STANDIN_PLOT");
+        ::unsetenv("TREMEX_STANDIN_SECONDS");
+        EXPECT_EQ(r.status, 4) << r.out << r.err;
+        EXPECT_TRUE(Contains(r.err, "The report " + p.report + " could not be written: Is a directory")) << r.err;
+        if (earlier) {
+            EXPECT_EQ(harness::read_file(p.plot), "the earlier plot data\n");
+            EXPECT_TRUE(Contains(r.out, "\nplot data: not written; the earlier " + p.plot + " is left as it was\n"))
+                << r.out;
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(p.plot)));
+            EXPECT_TRUE(Contains(r.out, "\nplot data: not written (there is none at " + p.plot + ")\n")) << r.out;
+        }
+        EXPECT_EQ(p.Names(), earlier ? (std::vector<std::string>{"block.tmm", "block.tmo", "block.tmq", "block.tmx"})
+                                     : (std::vector<std::string>{"block.tmm", "block.tmo", "block.tmx"}))
+            << "no lock or temporary is left";
+    }
+}
+
+// Eight runs of one project started at once over a lock file left by a run that was killed (a
+// plain file that no run holds): the lock is taken over by removing its name and making it
+// anew, and exactly one of them runs (the stand-in engine takes a second); the others are
+// refused with status 5 and write nothing. No lock file is left.
+TEST(Tremrun, RunsStartedAtOnceOverALockLeftByAKilledRunLetExactlyOneRun)
+{
+    const harness::TempFolder program("tremrun-standin");
+    const std::string copy = program.path() + "/tremrun";
+    fs::copy_file(TREMRUN_PATH, copy);
+    CopyEngine(SLOW_ENGINE_PATH, program.path());
+    Project p;
+    harness::write_file(p.folder.path() + "/block.tmlock", "4242\nelsewhere\n2026-01-01 00:00:00\n");
+    ::setenv("TREMEX_STANDIN_SECONDS", "1", 1);
+    std::vector<Outcome> outcomes(8);
+    {
+        std::vector<std::thread> runs;
+        for (Outcome& o : outcomes) runs.emplace_back([&o, &copy, &p] { o = TremrunAt(copy, {p.deck}); });
+        for (std::thread& t : runs) t.join();
+    }
+    ::unsetenv("TREMEX_STANDIN_SECONDS");
+    int ran = 0, refused = 0;
+    for (const Outcome& o : outcomes) {
+        if (o.status == 0) ++ran;
+        if (o.status == 5) ++refused;
+        EXPECT_TRUE(o.status == 0 || o.status == 5) << o.status << ": " << o.err;
+    }
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(refused, 7);
+    EXPECT_EQ(p.Names(), (std::vector<std::string>{"block.tmm", "block.tmo", "block.tmx"}));
 }
 
 }  // namespace

@@ -110,4 +110,55 @@ TEST(TDynamicLibrary, RealEngineLibrary)
     EXPECT_FALSE(lib.IsOpen());
 }
 
+// With the check of its record, a library is loaded only when its bytes are those the record
+// beside it holds (written by the build, in the form sha256sum writes, by another SHA-256 than
+// the program's): the probe as built loads; a copy with one byte changed, or without its record,
+// stays closed without an exception (as a file that is no library) and says why; unchecked, the
+// changed copy loads.
+TEST(TDynamicLibrary, ALibraryWhoseBytesAreNotThoseOfItsRecordIsNotLoaded)
+{
+    const QString probe = QStringLiteral(PROBE_LIB_PATH);
+    ASSERT_TRUE(QFile::exists(TDynamicLibrary::DigestFileOf(probe))) << "the build writes the record";
+    {
+        TDynamicLibrary lib;
+        lib.SetLibraryName(probe);
+        lib.SetDigestChecked(true);
+        lib.Open();
+        EXPECT_TRUE(lib.IsOpen()) << lib.LastLoadError().toStdString();
+    }
+    const QString folder = QStringLiteral(TEST_TMP_DIR "/digest");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString copy = folder + QStringLiteral("/libprobe.so");
+    QFile in(probe);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x01);  // the last byte of the section headers
+    QFile out(copy);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+    out.close();
+    ASSERT_TRUE(QFile::copy(TDynamicLibrary::DigestFileOf(probe), TDynamicLibrary::DigestFileOf(copy)));
+
+    TDynamicLibrary changed;
+    changed.SetLibraryName(copy);
+    changed.SetDigestChecked(true);
+    EXPECT_NO_THROW(changed.Open());
+    EXPECT_FALSE(changed.IsOpen());
+    EXPECT_EQ(changed.LastLoadError(), copy + QStringLiteral(": its bytes are not those recorded in ") +
+                                           TDynamicLibrary::DigestFileOf(copy) +
+                                           QStringLiteral(" when it was built: it is damaged or is another build"));
+    EXPECT_EQ(MessageOf([&] { changed.GetProc("probe_twice"); }), "Library is not open");
+
+    ASSERT_TRUE(QFile::remove(TDynamicLibrary::DigestFileOf(copy)));
+    changed.Open();
+    EXPECT_FALSE(changed.IsOpen());
+    EXPECT_TRUE(changed.LastLoadError().startsWith(copy + QStringLiteral(": the record of its bytes ")))
+        << changed.LastLoadError().toStdString();
+
+    changed.SetDigestChecked(false);
+    changed.Open();
+    EXPECT_TRUE(changed.IsOpen()) << changed.LastLoadError().toStdString();
+}
+
 }  // namespace

@@ -111,10 +111,13 @@ TEST(SafeWrite, AWriteReplacesItsNameNeverWhatALinkThereReaches)
     const QString outside = Folder("links-outside");
     Write(outside + QStringLiteral("/notes.txt"), "the user's notes\n");
     Write(outside + QStringLiteral("/thesis.txt"), "the user's thesis\n");
+    Write(outside + QStringLiteral("/view.bmp"), "the user's picture\n");
     const auto before = Listing(outside);
     ASSERT_EQ(::symlink("../safewrite-links-outside/notes.txt", Name(folder + QStringLiteral("/export.txt")).constData()), 0);
     ASSERT_EQ(::link(Name(outside + QStringLiteral("/thesis.txt")).constData(), Name(folder + QStringLiteral("/kxx.bmp")).constData()), 0);
-    ASSERT_EQ(::symlink("/dev/zero", Name(folder + QStringLiteral("/view.bmp")).constData()), 0);
+    // A link out of the folder by its absolute path (never to a file of the system's: the tests
+    // run as root, and a write that followed it would replace that file).
+    ASSERT_EQ(::symlink(Name(outside + QStringLiteral("/view.bmp")).constData(), Name(folder + QStringLiteral("/view.bmp")).constData()), 0);
     for (const char* name : {"/export.txt", "/kxx.bmp", "/view.bmp"}) {
         SCOPED_TRACE(name);
         const QString path = folder + QLatin1String(name);

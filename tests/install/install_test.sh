@@ -3,7 +3,8 @@
 #   install_test.sh BUILD_DIR SOURCE_DIR SLOW_ENGINE
 # Installs the build into a scratch prefix and makes the prefix read-only; then, as a user who
 # cannot write it (when this runs as root: the user "nobody", since root writes every folder):
-# 1. the installed tremrun runs an example; its report and plot data equal those of the build's
+# 1. the installed tremrun runs an example (the record of the engine's bytes matches the
+#    installed engine); its report and plot data equal those of the build's
 #    own tremrun, and nothing is left in the program folder;
 # 2. two installed tremrun runs side by side, on projects in two folders, give the same results;
 # 3. two runs of a slow stand-in engine (sleeps a second) side by side from one writable
@@ -41,7 +42,9 @@ fail() {
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 program=$prefix/lib/tremex
-for f in tremrun libtremcalc.so; do [ -f "$program/$f" ] || fail "$program/$f not installed"; done
+for f in tremrun libtremcalc.so libtremcalc.so.sha256; do [ -f "$program/$f" ] || fail "$program/$f not installed"; done
+# The record of the engine's bytes is that of the installed library (the program loads it only then).
+(cd "$program" && sha256sum --quiet -c libtremcalc.so.sha256) || fail "the record of $program/libtremcalc.so does not match it"
 # The help and the manual, when the build made them (TREMEX_MANUAL).
 manual=""
 if [ -f "$build/bin/help/index.html" ]; then
@@ -113,6 +116,7 @@ stand=$scratch/standin
 mkdir -p "$stand"
 cp "$program/tremrun" "$stand/tremrun"
 cp "$slow" "$stand/libtremcalc.so"
+cp "$slow.sha256" "$stand/libtremcalc.so.sha256"
 chmod -R u+w "$stand"
 give "$stand"
 project "$scratch/c"

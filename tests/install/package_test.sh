@@ -21,6 +21,7 @@ deb=$(ls "$scratch"/tremex_*_amd64.deb 2>/dev/null | head -n 1)
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/lib/tremex/Tremex3 ./usr/lib/tremex/tremrun ./usr/lib/tremex/libtremcalc.so \
+         ./usr/lib/tremex/libtremcalc.so.sha256 \
          ./usr/lib/tremex/halfspace.bmp ./usr/bin/Tremex3 ./usr/bin/tremrun \
          ./usr/share/applications/tremex3.desktop ./usr/share/mime/packages/tremex3.xml \
          ./usr/share/icons/hicolor/48x48/apps/tremex3.png ./usr/share/icons/hicolor/256x256/apps/tremex3.png; do
@@ -34,9 +35,12 @@ for d in libqt6widgets6 libqt6charts6 libqt6openglwidgets6 libqt6printsupport6 l
   grep -q "\b$d\b" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 
-# The packaged entry names the packaged program and is valid.
 mkdir "$scratch/root"
 dpkg-deb -x "$deb" "$scratch/root"
+# The record of the engine's bytes is that of the packaged (stripped) library.
+(cd "$scratch/root/usr/lib/tremex" && sha256sum --quiet -c libtremcalc.so.sha256) ||
+  fail "the record of the packaged libtremcalc.so does not match it"
+# The packaged entry names the packaged program and is valid.
 entry=$scratch/root/usr/share/applications/tremex3.desktop
 grep -qx "Exec=/usr/bin/Tremex3 %f" "$entry" || fail "Exec of the packaged entry: $(grep ^Exec= "$entry")"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry" || fail "desktop-file-validate"; fi

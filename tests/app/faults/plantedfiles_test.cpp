@@ -313,6 +313,8 @@ TEST_F(PlantedFilesTest, FifosAndDevicesInThePlaceOfTheCompanionsNeitherHangNorE
 {
     const QByteArray projectBytes = build::ReadBytes(project);
     const QByteArray massBytes = build::ReadBytes(Companion(".tmm"));
+    const QString stand = QFileInfo(project).absolutePath() + QStringLiteral("/../stand-in-for-dev-zero");
+    build::WriteBytes(stand, "a file of the test's own\n");
     for (const char* extension : {".tmm", ".tmt", ".tmq", ".tmsave"}) {
         for (bool fifo : {true, false}) {
             for (How how : {How::CommandLine, How::FileOpen}) {
@@ -339,14 +341,20 @@ TEST_F(PlantedFilesTest, FifosAndDevicesInThePlaceOfTheCompanionsNeitherHangNorE
                     EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
                 } else {
                     EXPECT_EQ(recorder.Count(), 0) << text.toStdString();
-                    // A save refuses it.
+                    // A save refuses it. The link now leads to a file of the test's own: were the
+                    // save ever to write through it again, it must not replace the system's
+                    // /dev/zero (the tests run as root).
+                    if (!fifo) {
+                        QFile::remove(path);
+                        ASSERT_EQ(::symlink(Name(stand).constData(), Name(path).constData()), 0);
+                    }
                     m.SetModified(true);
                     m.Action(QStringLiteral("FileSave"))->trigger();
                     ASSERT_EQ(recorder.Count(), 1);
                     EXPECT_TRUE(recorder.LastText().startsWith(
                         QStringLiteral("The file %1 could not be written: it ").arg(path) +
                         (fifo ? QStringLiteral("is a named pipe (FIFO), not a plain file")
-                              : QStringLiteral("is a symbolic link to /dev/zero"))))
+                              : QStringLiteral("is a symbolic link to ") + stand)))
                         << recorder.LastText().toStdString();
                     EXPECT_TRUE(m.IsModified());
                 }
@@ -377,24 +385,24 @@ TEST_F(PlantedFilesTest, WhatCannotBeAProjectIsRefusedInEveryWayOfOpeningOne)
         {fifo, QStringLiteral("The project %1 could not be opened: it is a named pipe (FIFO), not a plain file. Only a "
                               "plain file is opened as a project.")
                    .arg(fifo)},
-        {zero, QStringLiteral("The project %1 could not be opened: it is a symbolic link to /dev/zero, not a plain file. "
-                              "Only a plain file is opened as a project.")
-                   .arg(zero)},
+        // A project is the file a link leads to: here a device.
+        {zero, QStringLiteral("The project /dev/zero could not be opened: it is a device, not a plain file. Only a plain "
+                              "file is opened as a project.")},
         {job + QStringLiteral("/missing.tmx"),
          QStringLiteral("The project %1 could not be opened: there is no such file.").arg(job + QStringLiteral("/missing.tmx"))},
     };
     const struct {
         const char* extension;
         const char* what;
-    } companions[] = {{".tmsave", "save record"}, {".tmlock", "run lock file"}, {".tmm", "mass file"},
+    } companions[] = {{".tmsave", "commit record of a save"}, {".tmlock", "lock of a run"}, {".tmm", "mass file"},
                       {".tmt", "drawing-data file"}, {".tmo", "report"}, {".tmq", "plot data file"}};
     for (const auto& c : companions) {
         const QString path = job + QStringLiteral("/P") + QLatin1String(c.extension);
         build::WriteBytes(path, projectBytes);
-        cases.push_back({path, QStringLiteral("The file %1 cannot be a project: its extension %2 is that of the %3 that "
-                                              "the program keeps beside a project of that name, so opening, saving or "
-                                              "running it would read, replace or remove it as its own %3. A project has "
-                                              "the extension .tmx.")
+        cases.push_back({path, QStringLiteral("The file %1 cannot be opened or run as a project: %2 is the extension of "
+                                              "the %3 that the program keeps beside a project under the project's own "
+                                              "name, so the project would be its own %3 and the program would write "
+                                              "over it or delete it. Give the project file another extension (.tmx).")
                                    .arg(path, QLatin1String(c.extension), QLatin1String(c.what))});
     }
     const auto before = Entries(job);
@@ -419,7 +427,7 @@ TEST_F(PlantedFilesTest, WhatCannotBeAProjectIsRefusedInEveryWayOfOpeningOne)
     recorder.QueueAnswer(MessageSink::Answer::Yes);  // replace what is there
     m.Action(QStringLiteral("FileSaveAs"))->trigger();
     EXPECT_EQ(m.Data().FileName, project);
-    EXPECT_TRUE(recorder.LastText().endsWith(QStringLiteral(" A project has the extension .tmx. The project is not saved.")))
+    EXPECT_TRUE(recorder.LastText().endsWith(QStringLiteral(" Give the project file another extension (.tmx). The project is not saved.")))
         << recorder.LastText().toStdString();
     EXPECT_EQ(Entries(job), before) << Shown(Entries(job));
 }

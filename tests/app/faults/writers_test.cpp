@@ -169,9 +169,9 @@ TEST_F(WriterFaultTest, AnExportOrBitmapThatFailsLeavesTheEarlierFileWholeAndSay
 namespace {
 
 // Each writer over a symbolic link or a hard link under the chosen name (to a file outside the
-// folder): the name gets the new file, and the file outside stays byte for byte. Over a FIFO or
-// a link to /dev/zero: no waiting, no endless read; a FIFO is refused with a message that says
-// what it is.
+// folder): the name gets the new file, and the file outside stays byte for byte. Over a FIFO: no
+// waiting; it is refused with a message that says what it is. (No link to /dev/zero here: a
+// writer that followed it would replace the system's device, the tests running as root.)
 TEST_F(WriterFaultTest, AnExportOrBitmapReplacesItsChosenNameNeverWhatALinkThereReaches)
 {
     TDlgAmpPlot amplitude(project, &dxyz, &mxyz);
@@ -187,13 +187,12 @@ TEST_F(WriterFaultTest, AnExportOrBitmapReplacesItsChosenNameNeverWhatALinkThere
     build::WriteBytes(thesis, "the user's thesis\n");
     for (const TWriter& writer : Writers(amplitude, plotWindow)) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(writer.name);
-        for (const char* kind : {"symbolic link", "hard link", "link to /dev/zero", "FIFO"}) {
+        for (const char* kind : {"symbolic link", "hard link", "FIFO"}) {
             SCOPED_TRACE(std::string(writer.what) + " over a " + kind);
             QFile::remove(path);
             const std::string k = kind;
             if (k == "symbolic link") ASSERT_TRUE(QFile::link(notes, path));
             else if (k == "hard link") ASSERT_EQ(::link(QFile::encodeName(thesis).constData(), QFile::encodeName(path).constData()), 0);
-            else if (k == "link to /dev/zero") ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
             else ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
             recorder.Clear();
             ::alarm(60);  // a FIFO opened for writing would wait for a reader for ever

@@ -4,6 +4,8 @@
 // list): whether it ran on the process's main thread, its current folder, and whether "TAPE7"
 // still held its own input path (another run sharing the folder would have replaced it). It
 // returns 0, or $TREMEX_STANDIN_RESULT when set (a result no run of the real engine gives).
+// With $TREMEX_STANDIN_PLOT set it also writes plot data (line 4); with $TREMEX_STANDIN_FOLDER
+// set it makes a folder of that name while it runs (another program taking a name of the run's).
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -49,6 +51,8 @@ extern "C" __attribute__((visibility("default"))) int32_t ITREMX(int32_t argumen
            << "thread: " << (mainThread ? "main" : "worker") << '\n'
            << "folder: " << std::filesystem::current_path().string() << '\n'
            << "scratch: " << (held == lines[1] ? "own" : "replaced") << '\n';
+    if (std::getenv("TREMEX_STANDIN_PLOT")) std::ofstream(lines[3]) << "stand-in plot data\n";
+    if (const char* folder = std::getenv("TREMEX_STANDIN_FOLDER")) std::filesystem::create_directory(folder);
     const char* result = std::getenv("TREMEX_STANDIN_RESULT");
     return result ? std::atoi(result) : 0;
 }
