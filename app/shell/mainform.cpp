@@ -27,7 +27,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -137,7 +136,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
                    ? dialog.selectedFiles().first()
                    : QString();
     };
-    OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     StartWatched = &ShellOpen::StartWatched;
 
     FormCreate();
@@ -824,6 +822,21 @@ void TMainForm::OpenManual()
         tell(this, ShellOpen::NotStartedReason(opener));
 }
 
+void TMainForm::CheckForUpdates()
+{
+    // The desktop's opener, watched as for the manual: on a desktop without a web browser it
+    // ends with a failure status of its own, which would else go unseen.
+    const QString address = UpdateCheckUrl();
+    const auto tell = [address](QWidget* owner) {
+        Messages::Information(owner, QStringLiteral("The address %1 could not be opened.").arg(address));
+    };
+    QPointer<TMainForm> self(this);
+    if (!StartWatched || !StartWatched(ShellOpen::DesktopOpener(), {address}, [self, tell](const QString&) {
+            if (self) tell(self);
+        }))
+        tell(this);
+}
+
 QString TMainForm::UpdateCheckUrl() const
 {
     TRegistry registry;
@@ -1469,10 +1482,7 @@ void TMainForm::BuildMenus()
         if (!m_about) m_about = new TAboutBox(GetVersion(), this);
         m_about->exec();
     });
-    AddAction(help, L("HelpUpdates"), L("Check for &Updates"), [this] {
-        if (!OpenUrl || !OpenUrl(QUrl(UpdateCheckUrl())))
-            Messages::Information(this, QStringLiteral("The address %1 could not be opened.").arg(UpdateCheckUrl()));
-    });
+    AddAction(help, L("HelpUpdates"), L("Check for &Updates"), [this] { CheckForUpdates(); });
 }
 
 void TMainForm::BuildToolBar()

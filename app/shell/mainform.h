@@ -53,7 +53,6 @@
 
 class QAction;
 class QActionGroup;
-class QUrl;
 class QDialog;
 class QMdiArea;
 class QMdiSubWindow;
@@ -195,6 +194,10 @@ public:
     void OpenHelpContents();
     // Help > User's Manual: the PDF file through the desktop's opener, watched as the editor is.
     void OpenManual();
+    // Help > Check for Updates: the update-check address through the desktop's opener, watched
+    // as the manual is; "The address ... could not be opened." when the opener cannot start or
+    // ends with a failure (no web browser).
+    void CheckForUpdates();
     // The help window, none before Help > Contents.
     THelpWindow* HelpWindow() const;
     // The default text editor: the desktop's opener.
@@ -203,8 +206,6 @@ public:
     // --- dialogs of the file commands (replaceable; an empty result is Cancel)
     std::function<QString(const QString& title)> OpenDialog;
     std::function<QString(const QString& title, const QString& preset)> SaveDialog;
-    // Opens a web address through the desktop (replaceable).
-    std::function<bool(const QUrl& url)> OpenUrl;
     // Starts a program (the text editor, the desktop opener) without waiting and calls `failed`
     // on this thread with the reason when it crashes or ends with a failure status; false when
     // it cannot start (replaceable; ShellOpen::StartWatched by default).
