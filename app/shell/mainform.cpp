@@ -549,6 +549,13 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     UpdateRegistry();
     CloseAllChildren();
+    // The windows of their own over this one (the help window, a form that is a window of its
+    // own) go with it. One left open would keep the program running without its main window:
+    // the desktop counts it as a window of the program's own once it has lost its tie to the
+    // main window, which it does when the first 3-D view makes the main window's native window
+    // anew for OpenGL.
+    for (QWidget* window : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (window->isWindow() && window->isVisible() && !window->close()) window->hide();
     event->accept();
 }
 
