@@ -9,6 +9,7 @@
 #include "progress.h"
 #include "run.h"
 #include "shellopen.h"
+#include "masscalc.h"
 #include "projectfile.h"
 #include "projectrun.h"
 #include "projecttables.h"
@@ -16,6 +17,7 @@
 #include "poissonratios.h"
 #include "weakzones.h"
 #include "table/tableform.h"
+#include "table/unittemplates.h"
 #include "util/docfolder.h"
 #include "util/filedialog.h"
 #include "util/filenames.h"
@@ -434,8 +436,43 @@ void TMainForm::OfferReload()
     if (answer == MessageSink::Answer::Yes) ReloadProject();
 }
 
+bool TMainForm::BringMassUpToDate()
+{
+    if (!m_project->MassOutOfDate()) return true;
+    if (!m_project->MassFollowsComponents()) {
+        TProgramData& d = Data();
+        const TMassProperties p = MassCalc::Calculate(*Tables().MassCal, d.MassCentreX, d.MassCentreY, d.MassCentreZ);
+        const QString unit = ColumnTypes::ExpandUnitTemplate(QStringLiteral("F6"), d.UnitSystem);
+        const QString text =
+            QStringLiteral("The mass components were changed after the mass properties were last calculated from "
+                           "them: the project holds a total mass of %1 %3, its components add up to %2 %3.")
+                .arg(DataUnit::FormatValue(d.Mass), DataUnit::FormatValue(p.Mass), unit) +
+            QChar(13) +
+            QStringLiteral("Calculate calculates the mass, the moments of inertia, the centre of gravity and the "
+                           "centre of the base from the components, now and before every later save of this "
+                           "project; Keep saves the values as they are; Cancel saves nothing.");
+        switch (Messages::Choose(this, text, QStringLiteral("Calculate"), QStringLiteral("Keep"), true)) {
+        case MessageSink::Answer::Yes:
+            m_project->SetMassFollowsComponents(true);
+            break;
+        case MessageSink::Answer::No:
+            m_project->KeepMass();
+            return true;
+        default:
+            return false;
+        }
+    }
+    m_project->CalculateMass();
+    // The open mass forms show the new values (leaving them stores these).
+    for (TChildKind kind : {TChildKind::Massdata, TChildKind::NCPileProperties})
+        if (auto* form = dynamic_cast<TChildWindow*>(Child(kind))) Guard([form] { form->FormActivate(); });
+    return true;
+}
+
 bool TMainForm::SaveTo(const QString& path, bool saveAs)
 {
+    // The totals the analysis takes follow the mass components the project holds.
+    if (!BringMassUpToDate()) return false;
     const QString target = QFileInfo(path).absoluteFilePath();
     const bool own = target == Data().FileName ||
                      (QFileInfo::exists(target) && QFileInfo(target).canonicalFilePath() ==

@@ -111,8 +111,9 @@ public:
     // Save: Save As while the project has no name of its own. true when the files were written,
     // or read again (the user chose Reload: the project is then what the disk holds).
     //
-    // Before a save over the project's own files (Save, Save As to the same name, the save
-    // before a run, the save of Exit) the files on the disk are compared with what this copy
+    // Every save first brings the mass properties up to date with the mass components
+    // (BringMassUpToDate). Before a save over the project's own files (Save, Save As to the same
+    // name, the save before a run, the save of Exit) the files on the disk are compared with what this copy
     // last read or wrote (ProjectFile::FilesState); when another copy or a text editor changed
     // them, the user chooses Reload, Overwrite or Cancel. Save As to another name asks before
     // it replaces any file a save writes there (project, mass and drawing-data file) and deletes
@@ -266,6 +267,11 @@ private:
     void TellTitleAsRead();
     // The save of Save and Save As (`saveAs`) to `path`, with the checks told at FileSaveClick.
     bool SaveTo(const QString& path, bool saveAs);
+    // Before a save: when the mass components changed after the mass properties were last
+    // calculated from them (TProject::MassOutOfDate), asks whether to calculate them again
+    // (Calculate: now and at every later save of the project; Keep: saved as they are) or to
+    // save nothing (false); calculates without asking once the user chose Calculate.
+    bool BringMassUpToDate();
     // Whether the files on the disk (`state`) differ from what this copy last read or wrote.
     bool ChangedOnDisk(const ProjectFile::TFilesState& state) const;
     // The question about files changed outside: before a save, or after an activation.
