@@ -1222,10 +1222,7 @@ void TMainForm::Open3DView()
         m_toolBar->setVisible(shown);
         return;
     }
-    m_show3DMenuAction->setVisible(true);
-    m_bitmapSeparator->setVisible(true);
-    m_saveBitmapAction->setVisible(true);
-    m_printPageAction->setVisible(true);
+    Show3DItems(true);
 }
 
 void TMainForm::Close3DView()
@@ -1235,10 +1232,31 @@ void TMainForm::Close3DView()
     // Only the main window's own items: the view may be closing from inside a window tree
     // that is being freed, which must not be searched.
     m_toolBar->hide();
-    m_show3DMenuAction->setVisible(false);
-    m_bitmapSeparator->setVisible(false);
-    m_saveBitmapAction->setVisible(false);
-    m_printPageAction->setVisible(false);
+    Show3DItems(false);
+}
+
+void TMainForm::Show3DItems(bool shown)
+{
+    m_show3DItems = shown;
+    // An item that comes or goes makes the menu bar lay itself out anew, and the bar then forgets
+    // which of its menus is open (its current item is reset while the menu stays open): a key in
+    // that menu reaches a bar that has lost it. While a menu (or another popup) is open, or the
+    // bar is being walked with the keyboard, the items wait until that has ended.
+    if (QApplication::activePopupWidget() || menuBar()->activeAction()) {
+        if (!m_show3DItemsLater) {
+            m_show3DItemsLater = new QTimer(this);
+            m_show3DItemsLater->setSingleShot(true);
+            m_show3DItemsLater->setInterval(50);
+            connect(m_show3DItemsLater, &QTimer::timeout, this, [this] { Show3DItems(m_show3DItems); });
+        }
+        m_show3DItemsLater->start();
+        return;
+    }
+    if (m_show3DItemsLater) m_show3DItemsLater->stop();
+    m_show3DMenuAction->setVisible(shown);
+    m_bitmapSeparator->setVisible(shown);
+    m_saveBitmapAction->setVisible(shown);
+    m_printPageAction->setVisible(shown);
 }
 
 void TMainForm::Show3DMenuClick()

@@ -57,6 +57,7 @@ class QDialog;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QTimer;
 class QToolBar;
 class TAboutBox;
 class THelpWindow;
@@ -154,6 +155,8 @@ public:
     void NotifyDataChanged();
     void UpdateLoadingMenus();
     void UpdateFoundationMenus();
+    // Open3DView and Close3DView show and hide the tool bar at once, the "Show 3D View" item of
+    // the bar and the File items Save Bitmap and Print Page once no menu is open (Show3DItems).
     void Open3DView();
     void Close3DView();
     void ShowChildWindow(int index);
@@ -250,6 +253,9 @@ private:
     QMenu* AddMenu(QMenu* parent, const QString& name, const QString& caption);
     // Runs a command: an Exception is shown through the message interface.
     void Guard(const std::function<void()>& command);
+    // Shows or hides the items of the 3-D view in the menus; while a menu or another popup is
+    // open, once it has closed.
+    void Show3DItems(bool shown);
     void SetLoadCode(int code);
     void ApplyLoadingItems(int code);
     void ShowTable(TGridTable* table);
@@ -298,6 +304,8 @@ private:
     QAction* m_show3DMenuAction = nullptr;
     QAction* m_saveBitmapAction = nullptr;
     QAction* m_printPageAction = nullptr;
+    bool m_show3DItems = false;           // whether the 3-D items are to be shown
+    QTimer* m_show3DItemsLater = nullptr;  // tries again while a menu is open
     QActionGroup* m_mouseModes = nullptr;
 
     std::array<TChildMaker, size_t(TChildKind::Count)> m_makers;

@@ -1,5 +1,6 @@
 // What must not end the program, and what must: a paste with nothing on the clipboard into the
-// title of the project, and File > Exit with the help window open.
+// title of the project, a key in a menu of the bar while the "Show 3D View" item comes or goes,
+// and File > Exit with the help window open.
 #include "mainform_fixture.h"
 
 #include "forms/titleform.h"
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 
@@ -58,6 +61,65 @@ TEST_F(MainFormTest, PastingIntoTheTitleTakesOnlyText)
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("Pump foundation"));
     EXPECT_EQ(recorder.Count(), 0) << recorder.LastText().toStdString();
     clipboard->clear();
+}
+
+// The "Show 3D View" item of the bar comes and goes with the 3-D view. An item that comes or goes
+// makes the bar lay itself out anew, and it then forgets which of its menus is open: the keys in
+// that menu reach a bar that has lost it. While a menu of the bar is open the item waits; it
+// follows once the menus have closed.
+TEST_F(MainFormTest, TheShow3DViewItemWaitsUntilTheMenusHaveClosed)
+{
+    TMainForm& m = Make();
+    // The 3-D view needs a GL context (tests/views/gl has it); here a stand-in.
+    m.RegisterChild(TChildKind::Block, [](TChildHost&) -> QWidget* { return new QWidget; });
+    m.resize(1000, 700);
+    m.show();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    QAction* item = m.Menu(QStringLiteral("Show3DMenu"))->menuAction();
+    QMenu* help = m.Menu(QStringLiteral("HelpMenu"));
+    QMenu* file = m.Menu(QStringLiteral("FileMenu"));
+    auto closeView = [&m] {
+        QWidget* view = m.Child(TChildKind::Block);
+        ASSERT_NE(view, nullptr);
+        view->parentWidget()->close();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    };
+    auto closeMenus = [&m] {
+        for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) Press(Qt::Key_Escape);
+        if (m.menuBar()->activeAction()) Press(Qt::Key_Escape);
+        for (int i = 0; i < 50; ++i) QTest::qWait(5);
+    };
+
+    m.Open3DView();
+    ASSERT_TRUE(item->isVisible());
+    // The Help menu open from the keyboard; the 3-D view closes meanwhile.
+    Press(Qt::Key_H, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), help);
+    closeView();
+    EXPECT_TRUE(item->isVisible()) << "the bar keeps its items while a menu is open";
+    EXPECT_EQ(m.menuBar()->activeAction(), help->menuAction()) << "the bar knows its open menu";
+    Press(Qt::Key_Left);  // to the menu before Help
+    EXPECT_NE(QApplication::activePopupWidget(), help);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    closeMenus();
+    EXPECT_FALSE(item->isVisible()) << "and hides the item once the menus have closed";
+    EXPECT_FALSE(m.Action(QStringLiteral("FileSaveBitmap"))->isVisible());
+
+    // The view opened while the File menu is open: the items come once it has closed.
+    Press(Qt::Key_F, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), file);
+    m.Open3DView();
+    QApplication::processEvents();
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_EQ(m.menuBar()->activeAction(), file->menuAction());
+    Press(Qt::Key_Right);
+    EXPECT_NE(QApplication::activePopupWidget(), file);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    closeMenus();
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(m.Action(QStringLiteral("FilePrintPage"))->isVisible());
+    EXPECT_EQ(recorder.Count(), 0) << recorder.LastText().toStdString();
 }
 
 // File > Exit ends the program whichever windows are open: the help window goes with the main
