@@ -189,6 +189,9 @@ TPlotForm* TPlotForm::Open(TGraphPlot* plot, QMdiArea* area)
     if (area) {
         QMdiSubWindow* sub = area->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // The normal size first: the frame keeps the size it has when it is maximized and takes
+        // it again when restored (without this, the few pixels of a frame never sized).
+        sub->resize(sub->sizeHint());
         sub->showMaximized();
     } else {
         form->setAttribute(Qt::WA_DeleteOnClose);
@@ -264,7 +267,7 @@ TPlotForm::TPlotForm(TGraphPlot* plot, QWidget* parent) : QWidget(parent), m_plo
 
     m_pageSetup = new TPageSetupDialog(this);
     BuildMenu();
-    resize(640, 480);
+    resize(kNormalSize);
     FormCreate();
 }
 

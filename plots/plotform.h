@@ -80,6 +80,11 @@ public:
     explicit TPlotForm(TGraphPlot* plot, QWidget* parent = nullptr);
     ~TPlotForm() override;
 
+    // The size of the window when it is not maximized (it opens maximized; restored, it takes
+    // this size, inside the area).
+    static constexpr QSize kNormalSize{640, 480};
+    QSize sizeHint() const override { return kNormalSize; }
+
     TGraphPlot* Plot() const { return m_plot; }
     // True when the ranges could not be computed at creation (the window is not to be shown).
     bool RangeFailed() const { return m_rangeFailed; }

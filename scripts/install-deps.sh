@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-liberation bc
   xdg-utils poppler-utils  # pdftotext: the printed pages' text in the tests
+  locales  # a locale with a decimal comma: the tests that numbers do not follow the locale
   python3  # scripts/check-layers.py
   desktop-file-utils shared-mime-info libglib2.0-bin  # the desktop entry and MIME type: checks, gio open
   dpkg-dev  # dpkg-shlibdeps: the dependencies of the Debian package
@@ -33,8 +34,23 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# A locale whose decimal separator is a comma (de_DE.UTF-8), generated the way Debian does it
+# (/etc/locale.gen and locale-gen), so that the tests that numbers in files and on screen do not
+# follow the user's locale run instead of being skipped.
+ensure_comma_locale() {
+  if locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then return 0; fi
+  echo "install-deps: generating the locale de_DE.UTF-8"
+  if grep -q '^# *de_DE\.UTF-8 UTF-8' /etc/locale.gen; then
+    $SUDO sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen
+}
+
 if [ "${#missing[@]}" -eq 0 ]; then
   echo "install-deps: all packages present"
+  ensure_comma_locale
   exit 0
 fi
 
@@ -46,3 +62,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+ensure_comma_locale

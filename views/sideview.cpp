@@ -56,6 +56,13 @@ void AddLayerTexts(TSideDrawing& drawing, long double textDepth, long double top
 
 namespace SideView {
 
+long double FootingBase(const TProgramData& data)
+{
+    if (FoundationCodeOf(data.FoundationWord) == 3) return data.BaseDepth;
+    TGridTable* d1 = data.Tables().D1;
+    return ColumnSum(d1, 0, d1->RowCount());
+}
+
 int FoundationCodeOf(const QString& word)
 {
     if (word == QLatin1String("MULTILAYER")) return 4;
@@ -80,7 +87,7 @@ TSideWindow BuildOutlines(TProgramData& data, Plane plane, std::vector<PileOutli
     const int n = code == 2 ? t.Pilecoord->RowCount() : 1;
     try {
         for (int i = 0; i < n; ++i) {
-            long double c = 0, theta = 0, b = 0, length = 0;
+            long double c = 0, theta = 0, b = 0, length = 0, head = 0;
             if (code == 2) {
                 c = Float(t.Pilecoord, plane == Plane::XZ ? 0 : 1, i);
                 const int batterPlane = t.Pilecoord->Cell(3, i)->GetAsInteger();
@@ -93,17 +100,18 @@ TSideWindow BuildOutlines(TProgramData& data, Plane plane, std::vector<PileOutli
                 b = 2 * Float(t.MultiElement, 1, 0);
                 length = ColumnSum(t.MultiElement, 0, t.D->RowCount());
             } else {
-                // The block reaches from the surface to the C.G. depth Zc whatever its shape, so
-                // that it meets the ground line drawn at Zc less the layer thicknesses.
+                // The block is Zc high whatever its shape, its base at its depth of embedment
+                // below the ground line (depth 0).
                 b = data.ShapeCode == 1 ? 2 * data.Radius : data.WidthY;
                 length = data.Zc;
+                head = FootingBase(data) - data.Zc;
             }
             const long double dx = length * std::sin(theta), dz = length * std::cos(theta);
             PileOutline o;
-            o.HeadLeft = {c - b / 2, 0};
-            o.HeadRight = {c + b / 2, 0};
-            o.TipLeft = {c - b / 2 + dx, dz};
-            o.TipRight = {c + b / 2 + dx, dz};
+            o.HeadLeft = {c - b / 2, head};
+            o.HeadRight = {c + b / 2, head};
+            o.TipLeft = {c - b / 2 + dx, head + dz};
+            o.TipRight = {c + b / 2 + dx, head + dz};
             outlines.push_back(o);
         }
     } catch (const EListError&) {
@@ -126,11 +134,37 @@ TSideWindow BuildOutlines(TProgramData& data, Plane plane, std::vector<PileOutli
     if (code == 1 || code == 3) {
         w.XMin *= 2;
         w.XMax *= 2;
-        w.DepthMax *= 4;
     } else if (code == 4) {
         w.XMin *= 2;
         w.XMax *= 2;
         w.DepthMax = 1.05L * data.LayerDepthTotal;
+    }
+    // The depths hold everything drawn: the ground, every layer, the rock, the footing and the
+    // depths of the texts, with room above for the footing's top and below for the texts that
+    // stand under the lowest line.
+    long double top = 0, bottom = 0;
+    for (const PileOutline& o : outlines) {
+        top = std::min({top, o.HeadLeft.Depth, o.HeadRight.Depth, o.TipLeft.Depth, o.TipRight.Depth});
+        bottom = std::max({bottom, o.HeadLeft.Depth, o.HeadRight.Depth, o.TipLeft.Depth, o.TipRight.Depth});
+    }
+    const TSideDrawing drawing = LayerDrawing(data);
+    for (const TSideDrawing::Line& line : drawing.Lines) {
+        top = std::min(top, line.Depth);
+        bottom = std::max(bottom, line.Depth);
+    }
+    for (const TSideDrawing::Text& text : drawing.Texts) {
+        top = std::min(top, text.Depth);
+        bottom = std::max(bottom, text.Depth);
+    }
+    const long double span = bottom - top;
+    if (code == 1 || code == 3) {
+        w.DepthMin = top - 0.1L * span;
+        w.DepthMax = bottom + 0.25L * span;
+    } else {
+        // Piles and shafts: their window holds their layers already; only what lies outside
+        // it widens it.
+        if (top < w.DepthMin) w.DepthMin = top - 0.1L * span;
+        if (bottom > w.DepthMax) w.DepthMax = bottom + 0.25L * span;
     }
     return w;
 }
@@ -188,8 +222,8 @@ TSideDrawing LayerDrawing(const TProgramData& data)
             AddLayerTexts(d, bottom - 0.95L * h, top, bottom, i + 1, Float(t.D, 0, i), Float(t.D, 2, i));
         }
     } else if (code == 3) {
-        const long double ground = 2 * data.Zc - data.BaseDepth;
-        const long double rock = ground + data.BedrockDepth;
+        const long double ground = 0;
+        const long double rock = data.BedrockDepth;
         d.Lines.push_back({ground, true});
         d.Lines.push_back({rock, false});
         d.Texts.push_back({ground, 0, 20,
@@ -198,19 +232,20 @@ TSideDrawing LayerDrawing(const TProgramData& data)
         d.Texts.push_back({ground, 1, 20, SecondLine(data.TipVs, data.TipPoisson), 1, true});
         d.Texts.push_back({rock, 0, 20, QStringLiteral("Rock Layer "), 0, false});
     } else if (code == 1) {
-        const long double total = ColumnSum(t.D1, 0, t.D1->RowCount());
-        const long double o = data.Zc - total;
+        // The side layers from the ground line down to the footing's base; the soil below the
+        // base a footing's height further down.
         long double bottom = 0;
         for (int i = 0; i < t.D1->RowCount(); ++i) {
             const long double h = Float(t.D1, 0, i);
             const long double top = bottom;
             bottom += h;
-            if (i == 0) d.Lines.push_back({o, true});
-            d.Lines.push_back({o + bottom, false});
-            AddLayerTexts(d, o + bottom - 0.95L * h, top, bottom, i + 1, Float(t.D1, 1, i), Float(t.D1, 3, i));
+            if (i == 0) d.Lines.push_back({0, true});
+            d.Lines.push_back({bottom, false});
+            AddLayerTexts(d, bottom - 0.95L * h, top, bottom, i + 1, Float(t.D1, 1, i), Float(t.D1, 3, i));
         }
-        d.Texts.push_back({2 * data.Zc, 0, -20, QStringLiteral("Soil below the tip "), 0, false});
-        d.Texts.push_back({2 * data.Zc, 1, -20, SecondLine(data.TipVs, data.TipPoisson), 0, true});
+        const long double below = FootingBase(data) + data.Zc;
+        d.Texts.push_back({below, 0, -20, QStringLiteral("Soil below the tip "), 0, false});
+        d.Texts.push_back({below, 1, -20, SecondLine(data.TipVs, data.TipPoisson), 0, true});
     } else {
         long double bottom = 0;
         const int soilRows = t.D->RowCount();

@@ -6,7 +6,8 @@
 // after their unit, exceptions derived from `Exception`).
 //
 // The two views are twins: the XZ view puts the pile x coordinate and the XZ batter plane
-// across, the YZ view the y coordinate and the YZ plane; depth runs down in both. Each draws the
+// across, the YZ view the y coordinate and the YZ plane; depth runs down in both, from the ground
+// line at depth 0 (a footing's base lies at its depth of embedment). Each draws the
 // soil layers as horizontal lines with their depths and properties, the ground surface with
 // hatch marks, and every pile (or the footing or shaft) as a filled quadrilateral. The geometry
 // is built by the free functions of namespace SideView from the project data and tables, so it
@@ -88,8 +89,13 @@ enum class Plane { XZ, YZ };
 // The project's FoundationCode from FoundationWord: 4 MULTILAYER, 2 PILE, 3 STRATUM, 1 otherwise.
 int FoundationCodeOf(const QString& foundationWord);
 
+// The depth of a footing's base below the ground line (depth 0): the depth of embedment, which is
+// BaseDepth for a stratum and the thickness of the side layers (D1) for a half-space.
+long double FootingBase(const TProgramData& data);
+
 // Builds the outlines from the project (sets FoundationCode and LayerDepthTotal) and returns the
-// world window that holds them; with no soil rows the outlines stay empty and `current` is
+// world window that holds them and everything else the view draws (the ground, the layers, the
+// rock and the depths of the texts); with no soil rows the outlines stay empty and `current` is
 // returned. Raises ESideViewError "One or more Pile Types does not have any sections" when a
 // pile table has no rows.
 TSideWindow BuildOutlines(TProgramData& data, Plane plane, std::vector<PileOutline>& outlines,

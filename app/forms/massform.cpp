@@ -1,6 +1,7 @@
 #include "forms/massform.h"
 
 #include "dataunit.h"
+#include "project.h"
 #include "projecttables.h"
 #include "table/table.h"
 
@@ -13,51 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace MassForm {
-
-TMassProperties Calculate(const TGridTable& massCal, long double oldX, long double oldY, long double oldZ)
-{
-    struct Row {
-        long double m, x, y, z, l, w, t;
-    };
-    QList<Row> rows;
-    for (int r = 0; r < massCal.RowCount(); ++r) {
-        Row row{};
-        long double* v[7] = {&row.m, &row.x, &row.y, &row.z, &row.l, &row.w, &row.t};
-        for (int c = 0; c < 7 && c < massCal.ColumnCount(); ++c) *v[c] = massCal.Cell(c, r)->GetAsFloat();
-        rows.append(row);
-    }
-    TMassProperties p;
-    long double sx = 0, sy = 0, sz = 0;
-    for (const Row& row : rows) {
-        p.Mass += row.m;
-        sx += row.m * row.x;
-        sy += row.m * row.y;
-        sz += row.m * row.z;
-    }
-    p.HasCentre = p.Mass > 0;
-    if (p.HasCentre) {
-        p.CentreX = sx / p.Mass;
-        p.CentreY = sy / p.Mass;
-        p.CentreZ = sz / p.Mass;
-    } else {
-        p.CentreX = oldX;
-        p.CentreY = oldY;
-        p.CentreZ = oldZ;
-    }
-    for (const Row& row : rows) {
-        const long double dx = row.x - p.CentreX, dy = row.y - p.CentreY, dz = row.z - p.CentreZ;
-        p.Ixx += row.m * (dy * dy + dz * dz) + row.m * (row.w * row.w + row.t * row.t) / 12;
-        p.Iyy += row.m * (dx * dx + dz * dz) + row.m * (row.t * row.t + row.l * row.l) / 12;
-        p.Izz += row.m * (dx * dx + dy * dy) + row.m * (row.w * row.w + row.l * row.l) / 12;
-        p.Pxy += row.m * dx * dy;
-        p.Pxz += row.m * dx * dz;
-        p.Pyz += row.m * dy * dz;
-    }
-    return p;
-}
-
-}  // namespace MassForm
 
 namespace {
 
@@ -197,26 +153,29 @@ void TMassForm::CalculateMassProperties()
     TProgramData& d = Data();
     // The local C.B. as it stands in its fields (an invalid text raises before anything changes).
     const long double cb[3] = {CBLocalEdit[0]->Number(), CBLocalEdit[1]->Number(), CBLocalEdit[2]->Number()};
-    const TMassProperties p = MassForm::Calculate(*Tables().MassCal, d.MassCentreX, d.MassCentreY, d.MassCentreZ);
+    const TMassProperties p = MassCalc::Calculate(*Tables().MassCal, d.MassCentreX, d.MassCentreY, d.MassCentreZ);
     if (p.HasCentre) {
         d.MassCentreX = p.CentreX;
         d.MassCentreY = p.CentreY;
         d.MassCentreZ = p.CentreZ;
     }
     MassEdit->SetNumber(p.Mass);
-    // The products that involve z change sign: the global z axis points the other way.
-    const long double inertia[6] = {p.Ixx, p.Iyy, p.Izz, p.Pxy, -p.Pxz, -p.Pyz};
+    long double inertia[6];
+    MassCalc::InertiaFields(p, inertia);
     for (int i = 0; i < 6; ++i) InertiaEdit[i]->SetNumber(inertia[i]);
     const long double centre[3] = {p.CentreX, p.CentreY, p.CentreZ};
     for (int i = 0; i < 3; ++i) CGEdit[i]->SetNumber(centre[i]);
-    CBGlobalEdit[0]->SetNumber(cb[0] - p.CentreX);
-    CBGlobalEdit[1]->SetNumber(cb[1] - p.CentreY);
-    CBGlobalEdit[2]->SetNumber(-(cb[2] - p.CentreZ));
+    long double global[3];
+    MassCalc::GlobalBase(p, cb, global);
+    for (int i = 0; i < 3; ++i) CBGlobalEdit[i]->SetNumber(global[i]);
     for (TDataEdit* e : {MassEdit, InertiaEdit[0], InertiaEdit[1], InertiaEdit[2], InertiaEdit[3], InertiaEdit[4],
                          InertiaEdit[5], CGEdit[0], CGEdit[1], CGEdit[2], CBGlobalEdit[0], CBGlobalEdit[1],
                          CBGlobalEdit[2]})
         e->setCursorPosition(0);
     m_calculated = true;
+    // The totals now follow the components as they stand; a later change of them is asked about
+    // before the project is saved.
+    Project().NoteMassCalculated();
     MarkModified();
 }
 

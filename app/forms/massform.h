@@ -1,5 +1,5 @@
-// Mass forms of a footing and of a pile cap (unit MassForm): the common part `TMassForm` and the
-// computation of mass properties from the mass-component table.
+// Mass forms of a footing and of a pile cap (unit MassForm): the common part `TMassForm`; the
+// computation of mass properties from the mass-component table is app/model/masscalc.h.
 //
 // Conventions of the main program: see dataentry/util/exceptions.h.
 //
@@ -12,27 +12,10 @@
 #pragma once
 
 #include "forms/dataform.h"
+#include "masscalc.h"
 
 class QPushButton;
 class TGridTable;
-
-// Mass properties of a set of rigid boxes.
-struct TMassProperties {
-    long double Mass = 0;
-    bool HasCentre = false;           // Mass > 0: the centre below is the table's
-    long double CentreX = 0, CentreY = 0, CentreZ = 0;
-    long double Ixx = 0, Iyy = 0, Izz = 0;
-    long double Pxy = 0, Pxz = 0, Pyz = 0;  // Σ m dx dy, Σ m dx dz, Σ m dy dz
-};
-
-namespace MassForm {
-
-// From the rows of `MassCal` (mass, x, y, z, length in x, width in y, thickness in z): the total
-// mass, its centre (when the mass is above 0; else the centre given) and the moments and
-// products about that centre.
-TMassProperties Calculate(const TGridTable& massCal, long double oldX, long double oldY, long double oldZ);
-
-}  // namespace MassForm
 
 class TMassForm : public TDataForm {
     Q_OBJECT

@@ -22,8 +22,15 @@ public:
     bool Inserting = false;
 
 protected:
+    // A clipboard without an owner hands over data with no format at all, which the text
+    // control of this Qt does not survive: nothing to paste, nothing done.
+    bool canInsertFromMimeData(const QMimeData* source) const override
+    {
+        return source && source->hasText() && QPlainTextEdit::canInsertFromMimeData(source);
+    }
     void insertFromMimeData(const QMimeData* source) override
     {
+        if (!source || !source->hasText()) return;
         Inserting = true;
         QPlainTextEdit::insertFromMimeData(source);
         Inserting = false;

@@ -1,5 +1,6 @@
 #include "project.h"
 
+#include "masscalc.h"
 #include "poissonratios.h"
 #include "projectfile.h"
 #include "projectnames.h"
@@ -31,6 +32,9 @@ void TProject::TakeOver(std::unique_ptr<TProjectTables> tables, std::unique_ptr<
     m_tables->ClaimIdentifiers();
     WeakZones::InstallEntryChecks(*m_data);
     PoissonRatios::InstallEntryChecks(*m_data);
+    m_massBasis.reset();
+    m_massKept.reset();
+    m_massFollows = false;
     SetModified(false);
 }
 
@@ -58,6 +62,9 @@ void TProject::Open(const QString& path)
         ProjectFile::ReadProject(*data, absolute);
         TakeOver(std::move(tables), std::move(data));
         m_files = state;
+        // Totals saved as calculated from the components the file holds: a later change of the
+        // components leaves them behind as one made after a calculation here would.
+        if (MassCalc::AgreesWithComponents(*m_data)) NoteMassCalculated();
     } catch (...) {
         // The project being read took the table identifiers over while it lived.
         m_tables->ClaimIdentifiers();
@@ -128,6 +135,28 @@ void TProject::SetUnits(int32_t system)
     m_data->SetUnits(system);
     emit UnitsChanged();
 }
+
+void TProject::NoteMassCalculated()
+{
+    m_massBasis = MassCalc::ComponentsInSi(*m_tables->MassCal);
+    m_massKept.reset();
+}
+
+bool TProject::MassOutOfDate() const
+{
+    if (!m_massBasis || !MassCalc::HasComponents(*m_tables->MassCal)) return false;
+    const QList<long double> now = MassCalc::ComponentsInSi(*m_tables->MassCal);
+    return !MassCalc::SameComponents(now, *m_massBasis) && !(m_massKept && MassCalc::SameComponents(now, *m_massKept));
+}
+
+void TProject::CalculateMass()
+{
+    MassCalc::Apply(*m_data);
+    NoteMassCalculated();
+    SetModified(true);
+}
+
+void TProject::KeepMass() { m_massKept = MassCalc::ComponentsInSi(*m_tables->MassCal); }
 
 bool TProject::IsModified() const { return m_modified || m_tables->IsModified(); }
 

@@ -35,6 +35,7 @@
 #include "projectfile.h"
 #include "projecttables.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -93,6 +94,25 @@ public:
     // the switch raised.
     void SetUnits(int32_t system);
 
+    // --- the mass properties calculated from the mass components (masscalc.h)
+    // Notes that the mass properties were calculated from the components as they stand now (the
+    // calculation button of a mass form).
+    void NoteMassCalculated();
+    // Whether the components were changed after the mass properties were last calculated from
+    // them (in this copy, or before a save when the totals read from the file are those of the
+    // components it holds), and are not kept as they stand (KeepMass): the analysis would take
+    // totals that are not those of the components. A project without components never is.
+    bool MassOutOfDate() const;
+    // Calculates the mass properties from the components into the project data
+    // (MassCalc::Apply) and notes it; the project is modified.
+    void CalculateMass();
+    // The totals stay as they are for the components as they stand now.
+    void KeepMass();
+    // The user's choice that the totals follow the components before every save, until New or
+    // Open.
+    bool MassFollowsComponents() const { return m_massFollows; }
+    void SetMassFollowsComponents(bool follows) { m_massFollows = follows; }
+
     // The project's modified state: its own flag or a change in a table.
     bool IsModified() const;
     // Sets the project's own flag (false also clears the tables' flags); ModifiedSet follows on
@@ -117,6 +137,10 @@ private:
 
     bool m_modified = false;
     ProjectFile::TFilesState m_files;
+    // The components (in SI units) at the last calculation, and as they were kept.
+    std::optional<QList<long double>> m_massBasis;
+    std::optional<QList<long double>> m_massKept;
+    bool m_massFollows = false;
     std::unique_ptr<TProjectTables> m_tables;
     std::unique_ptr<TProgramData> m_data;
 };

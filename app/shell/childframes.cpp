@@ -112,8 +112,13 @@ void Fit(QMdiSubWindow* sub)
 void FillIfMaximized(QMdiSubWindow* sub)
 {
     if (!sub || sub->isHidden() || !sub->isMaximized() || !sub->mdiArea()) return;
+    // Never below the window's minimum size, as the area itself sizes a maximized child: a
+    // child squeezed below it fits the area without scroll bars, the area then gives it its
+    // minimum size again, which needs the scroll bars, whose showing reports the child
+    // maximized once more, and so on without end.
     const QRect area = sub->mdiArea()->viewport()->rect();
-    if (sub->geometry() != area) sub->setGeometry(area);
+    const QRect filled(area.topLeft(), area.size().expandedTo(sub->minimumSizeHint()));
+    if (sub->geometry() != filled) sub->setGeometry(filled);
 }
 
 void LeaveKeysToMainWindow(QMdiSubWindow* sub)

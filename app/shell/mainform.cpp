@@ -9,6 +9,7 @@
 #include "progress.h"
 #include "run.h"
 #include "shellopen.h"
+#include "masscalc.h"
 #include "projectfile.h"
 #include "projectrun.h"
 #include "projecttables.h"
@@ -16,6 +17,7 @@
 #include "poissonratios.h"
 #include "weakzones.h"
 #include "table/tableform.h"
+#include "table/unittemplates.h"
 #include "util/docfolder.h"
 #include "util/filedialog.h"
 #include "util/filenames.h"
@@ -28,7 +30,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -140,7 +141,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
                    ? dialog.selectedFiles().first()
                    : QString();
     };
-    OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     StartWatched = &ShellOpen::StartWatched;
 
     FormCreate();
@@ -443,8 +443,43 @@ void TMainForm::OfferReload()
     if (answer == MessageSink::Answer::Yes) ReloadProject();
 }
 
+bool TMainForm::BringMassUpToDate()
+{
+    if (!m_project->MassOutOfDate()) return true;
+    if (!m_project->MassFollowsComponents()) {
+        TProgramData& d = Data();
+        const TMassProperties p = MassCalc::Calculate(*Tables().MassCal, d.MassCentreX, d.MassCentreY, d.MassCentreZ);
+        const QString unit = ColumnTypes::ExpandUnitTemplate(QStringLiteral("F6"), d.UnitSystem);
+        const QString text =
+            QStringLiteral("The mass components were changed after the mass properties were last calculated from "
+                           "them: the project holds a total mass of %1 %3, its components add up to %2 %3.")
+                .arg(DataUnit::FormatValue(d.Mass), DataUnit::FormatValue(p.Mass), unit) +
+            QChar(13) +
+            QStringLiteral("Calculate calculates the mass, the moments of inertia, the centre of gravity and the "
+                           "centre of the base from the components, now and before every later save of this "
+                           "project; Keep saves the values as they are; Cancel saves nothing.");
+        switch (Messages::Choose(this, text, QStringLiteral("Calculate"), QStringLiteral("Keep"), true)) {
+        case MessageSink::Answer::Yes:
+            m_project->SetMassFollowsComponents(true);
+            break;
+        case MessageSink::Answer::No:
+            m_project->KeepMass();
+            return true;
+        default:
+            return false;
+        }
+    }
+    m_project->CalculateMass();
+    // The open mass forms show the new values (leaving them stores these).
+    for (TChildKind kind : {TChildKind::Massdata, TChildKind::NCPileProperties})
+        if (auto* form = dynamic_cast<TChildWindow*>(Child(kind))) Guard([form] { form->FormActivate(); });
+    return true;
+}
+
 bool TMainForm::SaveTo(const QString& path, bool saveAs)
 {
+    // The totals the analysis takes follow the mass components the project holds.
+    if (!BringMassUpToDate()) return false;
     const QString target = QFileInfo(path).absoluteFilePath();
     const bool own = target == Data().FileName ||
                      (QFileInfo::exists(target) && QFileInfo(target).canonicalFilePath() ==
@@ -559,6 +594,13 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     UpdateRegistry();
     CloseAllChildren();
+    // The windows of their own over this one (the help window, a form that is a window of its
+    // own) go with it. One left open would keep the program running without its main window:
+    // the desktop counts it as a window of the program's own once it has lost its tie to the
+    // main window, which it does when the first 3-D view makes the main window's native window
+    // anew for OpenGL.
+    for (QWidget* window : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (window->isWindow() && window->isVisible() && !window->close()) window->hide();
     event->accept();
 }
 
@@ -843,6 +885,21 @@ void TMainForm::OpenManual()
             if (self) tell(self, reason);
         }))
         tell(this, ShellOpen::NotStartedReason(opener));
+}
+
+void TMainForm::CheckForUpdates()
+{
+    // The desktop's opener, watched as for the manual: on a desktop without a web browser it
+    // ends with a failure status of its own, which would else go unseen.
+    const QString address = UpdateCheckUrl();
+    const auto tell = [address](QWidget* owner) {
+        Messages::Information(owner, QStringLiteral("The address %1 could not be opened.").arg(address));
+    };
+    QPointer<TMainForm> self(this);
+    if (!StartWatched || !StartWatched(ShellOpen::DesktopOpener(), {address}, [self, tell](const QString&) {
+            if (self) tell(self);
+        }))
+        tell(this);
 }
 
 QString TMainForm::UpdateCheckUrl() const
@@ -1198,10 +1255,7 @@ void TMainForm::Open3DView()
         m_toolBar->setVisible(shown);
         return;
     }
-    m_show3DMenuAction->setVisible(true);
-    m_bitmapSeparator->setVisible(true);
-    m_saveBitmapAction->setVisible(true);
-    m_printPageAction->setVisible(true);
+    Show3DItems(true);
 }
 
 void TMainForm::Close3DView()
@@ -1211,10 +1265,31 @@ void TMainForm::Close3DView()
     // Only the main window's own items: the view may be closing from inside a window tree
     // that is being freed, which must not be searched.
     m_toolBar->hide();
-    m_show3DMenuAction->setVisible(false);
-    m_bitmapSeparator->setVisible(false);
-    m_saveBitmapAction->setVisible(false);
-    m_printPageAction->setVisible(false);
+    Show3DItems(false);
+}
+
+void TMainForm::Show3DItems(bool shown)
+{
+    m_show3DItems = shown;
+    // An item that comes or goes makes the menu bar lay itself out anew, and the bar then forgets
+    // which of its menus is open (its current item is reset while the menu stays open): a key in
+    // that menu reaches a bar that has lost it. While a menu (or another popup) is open, or the
+    // bar is being walked with the keyboard, the items wait until that has ended.
+    if (QApplication::activePopupWidget() || menuBar()->activeAction()) {
+        if (!m_show3DItemsLater) {
+            m_show3DItemsLater = new QTimer(this);
+            m_show3DItemsLater->setSingleShot(true);
+            m_show3DItemsLater->setInterval(50);
+            connect(m_show3DItemsLater, &QTimer::timeout, this, [this] { Show3DItems(m_show3DItems); });
+        }
+        m_show3DItemsLater->start();
+        return;
+    }
+    if (m_show3DItemsLater) m_show3DItemsLater->stop();
+    m_show3DMenuAction->setVisible(shown);
+    m_bitmapSeparator->setVisible(shown);
+    m_saveBitmapAction->setVisible(shown);
+    m_printPageAction->setVisible(shown);
 }
 
 void TMainForm::Show3DMenuClick()
@@ -1502,10 +1577,7 @@ void TMainForm::BuildMenus()
         if (!m_about) m_about = new TAboutBox(GetVersion(), this);
         m_about->exec();
     });
-    AddAction(help, L("HelpUpdates"), L("Check for &Updates"), [this] {
-        if (!OpenUrl || !OpenUrl(QUrl(UpdateCheckUrl())))
-            Messages::Information(this, QStringLiteral("The address %1 could not be opened.").arg(UpdateCheckUrl()));
-    });
+    AddAction(help, L("HelpUpdates"), L("Check for &Updates"), [this] { CheckForUpdates(); });
 }
 
 void TMainForm::BuildToolBar()

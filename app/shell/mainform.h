@@ -53,11 +53,11 @@
 
 class QAction;
 class QActionGroup;
-class QUrl;
 class QDialog;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QTimer;
 class QToolBar;
 class TAboutBox;
 class THelpWindow;
@@ -112,8 +112,9 @@ public:
     // Save: Save As while the project has no name of its own. true when the files were written,
     // or read again (the user chose Reload: the project is then what the disk holds).
     //
-    // Before a save over the project's own files (Save, Save As to the same name, the save
-    // before a run, the save of Exit) the files on the disk are compared with what this copy
+    // Every save first brings the mass properties up to date with the mass components
+    // (BringMassUpToDate). Before a save over the project's own files (Save, Save As to the same
+    // name, the save before a run, the save of Exit) the files on the disk are compared with what this copy
     // last read or wrote (ProjectFile::FilesState); when another copy or a text editor changed
     // them, the user chooses Reload, Overwrite or Cancel. Save As to another name asks before
     // it replaces any file a save writes there (project, mass and drawing-data file) and deletes
@@ -159,6 +160,8 @@ public:
     void NotifyDataChanged();
     void UpdateLoadingMenus();
     void UpdateFoundationMenus();
+    // Open3DView and Close3DView show and hide the tool bar at once, the "Show 3D View" item of
+    // the bar and the File items Save Bitmap and Print Page once no menu is open (Show3DItems).
     void Open3DView();
     void Close3DView();
     void ShowChildWindow(int index);
@@ -200,6 +203,10 @@ public:
     void OpenHelpContents();
     // Help > User's Manual: the PDF file through the desktop's opener, watched as the editor is.
     void OpenManual();
+    // Help > Check for Updates: the update-check address through the desktop's opener, watched
+    // as the manual is; "The address ... could not be opened." when the opener cannot start or
+    // ends with a failure (no web browser).
+    void CheckForUpdates();
     // The help window, none before Help > Contents.
     THelpWindow* HelpWindow() const;
     // The default text editor: the desktop's opener.
@@ -208,8 +215,6 @@ public:
     // --- dialogs of the file commands (replaceable; an empty result is Cancel)
     std::function<QString(const QString& title)> OpenDialog;
     std::function<QString(const QString& title, const QString& preset)> SaveDialog;
-    // Opens a web address through the desktop (replaceable).
-    std::function<bool(const QUrl& url)> OpenUrl;
     // Starts a program (the text editor, the desktop opener) without waiting and calls `failed`
     // on this thread with the reason when it crashes or ends with a failure status; false when
     // it cannot start (replaceable; ShellOpen::StartWatched by default).
@@ -253,6 +258,9 @@ private:
     QMenu* AddMenu(QMenu* parent, const QString& name, const QString& caption);
     // Runs a command: an Exception is shown through the message interface.
     void Guard(const std::function<void()>& command);
+    // Shows or hides the items of the 3-D view in the menus; while a menu or another popup is
+    // open, once it has closed.
+    void Show3DItems(bool shown);
     void SetLoadCode(int code);
     void ApplyLoadingItems(int code);
     void ShowTable(TGridTable* table);
@@ -272,6 +280,11 @@ private:
     void TellTitleAsRead();
     // The save of Save and Save As (`saveAs`) to `path`, with the checks told at FileSaveClick.
     bool SaveTo(const QString& path, bool saveAs);
+    // Before a save: when the mass components changed after the mass properties were last
+    // calculated from them (TProject::MassOutOfDate), asks whether to calculate them again
+    // (Calculate: now and at every later save of the project; Keep: saved as they are) or to
+    // save nothing (false); calculates without asking once the user chose Calculate.
+    bool BringMassUpToDate();
     // Whether the files on the disk (`state`) differ from what this copy last read or wrote.
     bool ChangedOnDisk(const ProjectFile::TFilesState& state) const;
     // The question about files changed outside: before a save, or after an activation.
@@ -298,6 +311,8 @@ private:
     QAction* m_show3DMenuAction = nullptr;
     QAction* m_saveBitmapAction = nullptr;
     QAction* m_printPageAction = nullptr;
+    bool m_show3DItems = false;           // whether the 3-D items are to be shown
+    QTimer* m_show3DItemsLater = nullptr;  // tries again while a menu is open
     QActionGroup* m_mouseModes = nullptr;
 
     std::array<TChildMaker, size_t(TChildKind::Count)> m_makers;

@@ -1,6 +1,8 @@
 // The child windows of the main window as a desktop user meets them: every new child opens
 // wholly inside the visible area of the frame, the keys of the desktop close and cycle them,
-// and Arrange Icons lines the minimized ones up along the bottom.
+// Arrange Icons lines the minimized ones up along the bottom, a plot window restored from
+// maximized takes its normal size, and a maximized form larger than the frame rests there with
+// scroll bars.
 #include "mainform_fixture.h"
 
 #include "entry/dataedit.h"
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTest>
 
 #include <vector>
@@ -54,6 +57,20 @@ protected:
 
     // The frame's visible area in the coordinates of its sub-windows.
     static QRect Area(const TMainForm& m) { return m.MdiArea()->viewport()->rect(); }
+
+    // A plot window of three points, opened as the Graphics menu opens it (maximized).
+    static QMdiSubWindow* OpenPlot(TMainForm& m)
+    {
+        TGraphPlot* plot = m.Plot(QStringLiteral("pltRealKXX"));
+        plot->SetLineCount(1);
+        plot->SetPointCount(3);
+        for (int j = 0; j < 3; ++j) {
+            plot->Points(0, j)->X = j;
+            plot->Points(0, j)->Y = 1 + j;
+        }
+        plot->ShowPlot();
+        return plot->PlotWindow() ? qobject_cast<QMdiSubWindow*>(plot->PlotWindow()->parentWidget()) : nullptr;
+    }
 
     static std::vector<QMdiSubWindow*> Children(const TMainForm& m)
     {
@@ -102,16 +119,7 @@ TEST_F(MainFormChildWindows, EveryNewChildOpensWhollyInsideTheFrameAt1024x768)
                                std::pair{t.MassCal, "mass components"}, std::pair{t.Trandom, "spectra"},
                                std::pair{t.MultiElement, "foundation layers"}})
         opens.emplace_back(QString::fromLatin1(name), [table = table] { table->ShowEditor(); });
-    opens.emplace_back(QStringLiteral("plot window"), [&m] {
-        TGraphPlot* plot = m.Plot(QStringLiteral("pltRealKXX"));
-        plot->SetLineCount(1);
-        plot->SetPointCount(3);
-        for (int j = 0; j < 3; ++j) {
-            plot->Points(0, j)->X = j;
-            plot->Points(0, j)->Y = 1 + j;
-        }
-        plot->ShowPlot();
-    });
+    opens.emplace_back(QStringLiteral("plot window"), [&m] { OpenPlot(m); });
     opens.emplace_back(QStringLiteral("3-D view"), [&m] { m.Open3DView(); });
     for (const auto& [name, open] : opens) {
         open();
@@ -291,6 +299,75 @@ TEST_F(MainFormChildWindows, ArrangeIconsLinesTheMinimizedChildrenUpAlongTheBott
             EXPECT_FALSE(g.intersects(children[j]->geometry())) << "icons " << j << " and " << i << " side by side";
     }
     EXPECT_FALSE(children[icons]->isMinimized());
+}
+
+// A plot window opens maximized; restored, it takes the size it opens with when not maximized
+// (its drawing area 640 x 480), inside the frame, and a frame smaller than that shrinks it to
+// the frame.
+TEST_F(MainFormChildWindows, APlotWindowRestoredFromMaximizedTakesItsNormalSizeInsideTheFrame)
+{
+    TMainForm& m = Start();
+    QMdiSubWindow* sub = OpenPlot(m);
+    ASSERT_NE(sub, nullptr);
+    Settle();
+    ASSERT_TRUE(sub->isMaximized());
+    sub->showNormal();
+    Settle();
+    EXPECT_EQ(sub->widget()->size(), TPlotForm::kNormalSize)
+        << sub->widget()->width() << "x" << sub->widget()->height();
+    EXPECT_TRUE(Area(m).contains(sub->geometry()));
+
+    // In a small frame: maximized again, the frame made small, restored.
+    sub->showMaximized();
+    Settle();
+    m.resize(600, 420);
+    Settle();
+    sub->showNormal();
+    Settle();
+    const QRect area = Area(m);
+    ASSERT_LT(area.height(), TPlotForm::kNormalSize.height());
+    EXPECT_TRUE(area.contains(sub->geometry())) << sub->x() << "," << sub->y() << " " << sub->width() << "x"
+                                               << sub->height() << " in " << area.width() << "x" << area.height();
+    EXPECT_EQ(sub->height(), area.height()) << "as high as the frame";
+}
+
+// A maximized form whose minimum size is larger than the frame (Foundation Data of a stratum in
+// English units, whose captions are the longest, in a frame of 250 x 200) rests at its minimum
+// size with both scroll bars: it is not squeezed to the frame, and the frame's layout does not
+// go round in a circle (squeezed, the bars go; at its minimum size again, they come back).
+TEST_F(MainFormChildWindows, AMaximizedFormLargerThanTheFrameRestsThereWithScrollBars)
+{
+    TMainForm& m = Start(QStringLiteral("stratum-transient"));
+    m.Action(QStringLiteral("DataEnglish"))->trigger();
+    QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(m.ShowChild(TChildKind::Foundations)->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    Settle();
+    sub->showMaximized();
+    Settle();
+    struct ResizeCount : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize) ++count;
+            return false;
+        }
+    } resizes;
+    m.MdiArea()->viewport()->installEventFilter(&resizes);
+    for (const QSize size : {QSize(300, 300), QSize(330, 550), QSize(260, 240), QSize(250, 200)}) {
+        m.resize(size);
+        Settle();
+        resizes.count = 0;
+        for (int i = 0; i < 50; ++i) QApplication::processEvents();
+        EXPECT_EQ(resizes.count, 0) << size.width() << "x" << size.height() << ": the frame's layout goes on";
+        EXPECT_TRUE(sub->isMaximized());
+        const QSize least = sub->minimumSizeHint();
+        EXPECT_GE(sub->width(), least.width()) << size.width() << "x" << size.height();
+        EXPECT_GE(sub->height(), least.height()) << size.width() << "x" << size.height();
+    }
+    // At 250 x 200 the form is wider and higher than the frame.
+    EXPECT_TRUE(m.MdiArea()->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(m.MdiArea()->verticalScrollBar()->isVisible());
+    m.MdiArea()->viewport()->removeEventFilter(&resizes);
 }
 
 }  // namespace

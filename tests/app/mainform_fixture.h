@@ -85,10 +85,6 @@ protected:
             if (openerFails) failed(QStringLiteral("the program %1 ended with the failure status 3").arg(program));
             return true;
         };
-        main->OpenUrl = [this](const QUrl& url) {
-            urls << url;
-            return true;
-        };
         return *main;
     }
 
@@ -154,5 +150,4 @@ protected:
     bool startResult = true;
     QList<QStringList> watched;  // the text editor's and the desktop opener's starts
     bool openerFails = false;    // the program ends with an error (no application for the file)
-    QList<QUrl> urls;
 };

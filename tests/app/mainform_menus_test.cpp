@@ -454,10 +454,13 @@ TEST_F(MainFormTest, ExternalEditorAndHelp)
         EXPECT_TRUE(recorder.LastText().contains(QStringLiteral("Tremx v3 Manual.pdf")));
         EXPECT_TRUE(watched.isEmpty());
     }
+    watched.clear();
     m.Action("HelpUpdates")->trigger();
-    ASSERT_EQ(urls.size(), 1);
-    EXPECT_TRUE(urls.first().toString().endsWith(QStringLiteral("/checkupdates/check/check.php?TREMEX;3.0.11;12/10/26")))
-        << urls.first().toString().toStdString();
+    ASSERT_EQ(watched.size(), 1);
+    EXPECT_EQ(watched.first().size(), 2);
+    EXPECT_EQ(watched.first().first(), QStringLiteral("xdg-open"));
+    EXPECT_TRUE(watched.first().last().endsWith(QStringLiteral("/checkupdates/check/check.php?TREMEX;3.0.11;12/10/26")))
+        << watched.first().last().toStdString();
 }
 
 TEST_F(MainFormTest, EditorDefaultsToTheDesktopOpenerWhichTellsTheFileWhenNoEditorStarts)

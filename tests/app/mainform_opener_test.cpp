@@ -1,4 +1,5 @@
-// The text editor items of the Computation menu and Help > User's Manual through the real,
+// The text editor items of the Computation menu, Help > User's Manual and Help > Check for Updates
+// through the real,
 // watched start of the program (ShellOpen::StartWatched), with stand-ins on the PATH and in the
 // settings: a desktop opener that fails as xdg-open does on a desktop without a method for the
 // file ("no method available", a failure status), an editor that ends with a failure, one that
@@ -151,6 +152,37 @@ TEST_F(OpenerTest, TheManualThatTheOpenerCannotShowIsToldWithItsPath)
                              "same manual.")
                   .arg(manual));
     EXPECT_EQ(Opened(), QStringList{manual});
+}
+
+TEST_F(OpenerTest, CheckForUpdatesOnADesktopWithoutABrowserTellsThatTheAddressCouldNotBeOpened)
+{
+    // The opener of a desktop without a web browser ends with its failure status; one that is
+    // not there cannot start. Either way the user is told, with the address.
+    FailingOpener();
+    TMainForm& m = MakeWatched();
+    const QString address = m.UpdateCheckUrl();
+    m.Action(QStringLiteral("HelpUpdates"))->trigger();
+    WaitForMessages(1);
+    ASSERT_EQ(recorder.Count(), 1);
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("The address %1 could not be opened.").arg(address));
+    EXPECT_EQ(Opened(), QStringList{address}) << "the address goes to the opener as it is";
+
+    recorder.Clear();
+    qputenv("PATH", bin.toLocal8Bit());  // no opener at all
+    QFile::remove(QDir(bin).filePath(QStringLiteral("xdg-open")));
+    m.Action(QStringLiteral("HelpUpdates"))->trigger();
+    ASSERT_EQ(recorder.Count(), 1);
+    EXPECT_EQ(recorder.LastText(), QStringLiteral("The address %1 could not be opened.").arg(address));
+
+    // A browser that shows the page: nothing to tell.
+    recorder.Clear();
+    qputenv("PATH", bin.toLocal8Bit() + ':' + oldPath);
+    Script(QStringLiteral("xdg-open"), "echo \"$1\" >> \"$(dirname \"$0\")/opened\"\n");
+    m.Action(QStringLiteral("HelpUpdates"))->trigger();
+    for (int i = 0; i < 500 && Opened().size() < 2; ++i) QTest::qWait(10);
+    QTest::qWait(100);
+    EXPECT_EQ(Opened().size(), 2);
+    EXPECT_EQ(recorder.Count(), 0) << recorder.LastText().toStdString();
 }
 
 TEST_F(OpenerTest, HelpContentsOpensTheProgramsOwnWindowWithoutTheOpener)

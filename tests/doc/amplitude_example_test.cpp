@@ -138,7 +138,7 @@ TEST(ManualAmplitudeExample, TheChaptersFormulaGivesItsResultsAndTheDialogExport
     MessageRecorder recorder;
     ScopedMessageSink sink{&recorder};
     TMainForm main;
-    main.OpenUrl = [](const QUrl&) { return true; };
+    main.StartWatched = [](const QString&, const QStringList&, std::function<void(const QString&)>) { return true; };
     RegisterWindows::RegisterForms(main);
     RegisterWindows::RegisterViews(main);
     main.CreateDialogs();

@@ -447,7 +447,7 @@ protected:
             SCOPED_TRACE(example.toStdString());
             const QString project = RunExample(QFileInfo(example).completeBaseName());
             TMainForm main;
-            main.OpenUrl = [](const QUrl&) { return true; };
+            main.StartWatched = [](const QString&, const QStringList&, std::function<void(const QString&)>) { return true; };
             RegisterWindows::RegisterForms(main);
             RegisterWindows::RegisterViews(main);
             if (With3DView()) RegisterWindows::RegisterBlockView(main);

@@ -145,7 +145,9 @@ TEST(SideViewGeometry, WideWindowWidensAboutZeroNotAboutThePiles)
 
 TEST(SideViewGeometry, FootingsAndShaft)
 {
-    // A rectangular half-space footing is WidthY wide in both views, Zc deep.
+    // A rectangular half-space footing without side layers is WidthY wide in both views and Zc
+    // high, standing on the ground line (its base at depth 0); the window holds it with room
+    // above and the soil below it.
     TProject project;
     TProgramData& d = project.Data();
     d.FoundationWord = QStringLiteral("HALF-SPACE");
@@ -158,20 +160,22 @@ TEST(SideViewGeometry, FootingsAndShaft)
         const TSideWindow w = SideView::BuildOutlines(d, plane, o);
         ASSERT_EQ(o.size(), 1u);
         EXPECT_NEAR(double(o[0].HeadRight.X - o[0].HeadLeft.X), 4.0, 1e-12);
-        EXPECT_NEAR(double(o[0].TipLeft.Depth), 1.0, 1e-12);
+        EXPECT_NEAR(double(o[0].TipLeft.Depth), 0.0, 1e-12);
+        EXPECT_NEAR(double(o[0].HeadLeft.Depth), -1.0, 1e-12);
         EXPECT_NEAR(double(w.XMin), -2 * 1.05 * 2, 1e-12);
         EXPECT_NEAR(double(w.XMax), 2 * 1.05 * 2, 1e-12);
-        EXPECT_NEAR(double(w.DepthMax), 4 * 1.05, 1e-12);
+        EXPECT_LT(double(w.DepthMin), -1.0);
+        EXPECT_GT(double(w.DepthMax), 1.0) << "the soil below the base, a footing's height down";
     }
     EXPECT_EQ(d.FoundationCode, 1);
 
-    // A circular footing: 2 Radius wide and, like the rectangular one, Zc deep.
+    // A circular footing: 2 Radius wide and, like the rectangular one, Zc high.
     d.ShapeCode = 1;
     d.Radius = 1.5;
     std::vector<PileOutline> o;
     SideView::BuildOutlines(d, SideView::Plane::XZ, o);
     EXPECT_NEAR(double(o[0].HeadRight.X), 1.5, 1e-12);
-    EXPECT_NEAR(double(o[0].TipRight.Depth), 1.0, 1e-12);
+    EXPECT_NEAR(double(o[0].TipRight.Depth - o[0].HeadRight.Depth), 1.0, 1e-12);
 
     // A two-layer shaft of radius 0.8 in three soil layers: as deep as its layers, centred at 0.
     d.FoundationWord = QStringLiteral("MULTILAYER");
@@ -217,7 +221,8 @@ TEST(SideViewGeometry, LayerLinesAndTextsOfEachFoundation)
     EXPECT_NEAR(double(d.Texts[2].Depth), 10 - 0.95 * 6, 1e-12);
     EXPECT_EQ(d.Texts[3].Value, QStringLiteral("Shear Wave Velocity= 200; Poissons Ratio= 0.3"));
 
-    // A half-space footing: side layers shifted so that they end at Zc; texts keep their depths.
+    // A half-space footing: its side layers from the ground line down to its base, the soil below
+    // it a footing's height (Zc) under the base.
     TProgramData& data = project.Data();
     data.FoundationWord = QStringLiteral("HALF-SPACE");
     data.Zc = 3;
@@ -228,23 +233,24 @@ TEST(SideViewGeometry, LayerLinesAndTextsOfEachFoundation)
     Row(d1, 0, {2, 150, 18, 0.4L});
     d = SideView::LayerDrawing(data);
     ASSERT_EQ(d.Lines.size(), 2u);
-    EXPECT_NEAR(double(d.Lines[0].Depth), 1.0, 1e-12);
-    EXPECT_NEAR(double(d.Lines[1].Depth), 3.0, 1e-12);
+    EXPECT_NEAR(double(d.Lines[0].Depth), 0.0, 1e-12);
+    EXPECT_NEAR(double(d.Lines[1].Depth), 2.0, 1e-12);
     EXPECT_EQ(d.Texts[0].Value, QStringLiteral("depth= 0 - 2; Layer 1"));
     EXPECT_EQ(d.Texts[1].Value, QStringLiteral("Shear Wave Velocity= 150; Poissons Ratio= 0.4"));
     EXPECT_EQ(d.Texts[2].Value, QStringLiteral("Soil below the tip "));
     EXPECT_EQ(d.Texts[2].PixelOffset, -20);
-    EXPECT_NEAR(double(d.Texts[2].Depth), 6.0, 1e-12);
+    EXPECT_NEAR(double(d.Texts[2].Depth), 5.0, 1e-12);
     EXPECT_EQ(d.Texts[3].Value, QStringLiteral("Shear Wave Velocity= 250; Poissons Ratio= 0.35"));
 
-    // A stratum: ground at 2 Zc - BaseDepth, rock BedrockDepth below.
+    // A stratum: the ground line at depth 0, the rock BedrockDepth below it.
     data.FoundationWord = QStringLiteral("STRATUM");
     data.BaseDepth = 1;
     data.BedrockDepth = 8;
     d = SideView::LayerDrawing(data);
     ASSERT_EQ(d.Lines.size(), 2u);
-    EXPECT_NEAR(double(d.Lines[0].Depth), 5.0, 1e-12);
-    EXPECT_NEAR(double(d.Lines[1].Depth), 13.0, 1e-12);
+    EXPECT_TRUE(d.Lines[0].Ground);
+    EXPECT_NEAR(double(d.Lines[0].Depth), 0.0, 1e-12);
+    EXPECT_NEAR(double(d.Lines[1].Depth), 8.0, 1e-12);
     EXPECT_EQ(d.Texts[0].Value, QStringLiteral("Layer thickness= 8; Layer 1"));
     EXPECT_EQ(d.Texts[2].Value, QStringLiteral("Rock Layer "));
 }
@@ -670,7 +676,7 @@ TEST_F(MainWindowViews, BlankViewDrawsOnceTheDataGiveItSomething)
     Settle();
     EXPECT_FALSE(xz->GetNoDraw());
     ASSERT_EQ(xz->Outlines().size(), 1u);
-    EXPECT_NEAR(double(xz->Outlines()[0].TipLeft.Depth), 2.0, 1e-12);
+    EXPECT_NEAR(double(xz->Outlines()[0].TipLeft.Depth - xz->Outlines()[0].HeadLeft.Depth), 2.0, 1e-12);
     EXPECT_GT(InkedPixels(*xz), 0);
 }
 
@@ -917,4 +923,82 @@ TEST_F(MainWindowViews, TheTopViewOfAShaftDrawsItWithTheRadiusOfItsLayers)
     const QRect shaft = ink.bounds.front();
     EXPECT_LE(std::abs(shaft.width() - shaft.height()), 2) << "round";
     EXPECT_GT(shaft.height(), view->DrawArea().height() / 2) << "it fills the window";
+}
+
+namespace {
+
+// The rows of the drawing area crossed by a layer line (dark across nine tenths of its width),
+// from the top.
+QList<int> LineRows(TViewWindow& view)
+{
+    const QImage image = view.grab(view.DrawArea()).toImage();
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++dark;
+        if (dark * 10 >= image.width() * 9) rows << y;
+    }
+    return rows;
+}
+
+}  // namespace
+
+// The side views of an embedded footing draw every layer inside the window and the footing's
+// base at its depth of embedment below the ground line, measured in pixels against the lines
+// drawn: a stratum footing Zc = 1 high, 1.5 deep in a stratum of 10 over rock, and a half-space
+// footing Zc = 1 high in side layers of 1.0 and 0.8 (the order typed can be read from the
+// spacing of the lines).
+TEST_F(MainWindowViews, SideViewsDrawEveryLayerAndTheFootingAtItsDepthOfEmbedment)
+{
+    TProgramData& d = main->Project().Data();
+    d.ShapeCode = 1;
+    d.Radius = 1.5L;
+    d.Zc = 1;
+    d.TipVs = 300;
+    d.TipPoisson = 0.33L;
+    main->resize(1400, 1000);
+    main->show();
+    Settle();
+    struct Case {
+        const char* foundation;
+        std::vector<long double> lines;  // depths of the lines drawn, the ground line first
+        long double base;                // depth of the footing's base
+    };
+    for (const Case& c : {Case{"STRATUM", {0, 10}, 1.5L}, Case{"HALF-SPACE", {0, 1.0L, 1.8L}, 1.8L}}) {
+        SCOPED_TRACE(c.foundation);
+        d.FoundationWord = QString::fromLatin1(c.foundation);
+        d.BaseDepth = 1.5L;
+        d.BedrockDepth = 10;
+        TGridTable* d1 = main->Project().Tables().D1;
+        d1->SetRowCount(2);
+        Row(d1, 0, {1.0L, 150, 18, 0.3L});
+        Row(d1, 1, {0.8L, 200, 18, 0.3L});
+        for (TChildKind kind : {TChildKind::SideViewXZ, TChildKind::SideViewYZ}) {
+            auto* view = static_cast<TDlgSideView*>(main->ShowChild(kind));
+            ASSERT_NE(view, nullptr);
+            view->FormActivate();
+            Settle();
+            const QList<int> rows = LineRows(*view);
+            ASSERT_EQ(rows.size(), qsizetype(c.lines.size())) << "every line inside the window";
+            const int height = view->DrawArea().height();
+            EXPECT_GT(rows.front(), 0);
+            EXPECT_LT(rows.back(), height - 1);
+            // Pixels per unit of depth from the first and last line; each line where its depth
+            // puts it.
+            const double scale = (rows.back() - rows.front()) / double(c.lines.back() - c.lines.front());
+            for (size_t i = 0; i < c.lines.size(); ++i)
+                EXPECT_NEAR(rows[qsizetype(i)] - rows.front(), double(c.lines[i]) * scale, 1.5) << "line " << i;
+            // The footing: the one filled shape, its base at the depth of embedment, Zc high.
+            const TInk ink = InkOf(*view);
+            ASSERT_GE(ink.shapes, 1);
+            QRect footing = ink.bounds.front();
+            for (const QRect& b : ink.bounds)
+                if (b.width() * b.height() > footing.width() * footing.height()) footing = b;
+            EXPECT_NEAR(footing.bottom() + 1 - rows.front(), double(c.base) * scale, 2.5);
+            EXPECT_NEAR(footing.height() + 1, double(d.Zc) * scale, 3.0);
+            view->close();
+            Settle();
+        }
+    }
 }

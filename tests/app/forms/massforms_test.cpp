@@ -61,7 +61,7 @@ TEST_F(MassForms, MassPropertiesOfBoxesByTheParallelAxisTheorem)
         t.SetRowCount(int(c.rows.size()));
         for (int r = 0; r < int(c.rows.size()); ++r)
             for (int k = 0; k < 7; ++k) t.Cell(k, r)->SetAsFloat(c.rows[r][k]);
-        const TMassProperties p = MassForm::Calculate(t, 9, 9, 9);
+        const TMassProperties p = MassCalc::Calculate(t, 9, 9, 9);
         EXPECT_TRUE(p.HasCentre);
         const long double got[10] = {p.Mass, p.CentreX, p.CentreY, p.CentreZ, p.Ixx, p.Iyy, p.Izz, p.Pxy, p.Pxz, p.Pyz};
         const long double want[10] = {c.mass, c.cx, c.cy, c.cz, c.ixx, c.iyy, c.izz, c.pxy, c.pxz, c.pyz};
@@ -69,7 +69,7 @@ TEST_F(MassForms, MassPropertiesOfBoxesByTheParallelAxisTheorem)
     }
     // No mass: the old centre stays and the moments are taken about it.
     Tables().MassCal->SetRowCount(0);
-    const TMassProperties none = MassForm::Calculate(*Tables().MassCal, 1, 2, 3);
+    const TMassProperties none = MassCalc::Calculate(*Tables().MassCal, 1, 2, 3);
     EXPECT_FALSE(none.HasCentre);
     EXPECT_EQ(none.Mass, 0);
     EXPECT_EQ(none.CentreZ, 3);

@@ -1,20 +1,25 @@
 // The 3-D view in the main window: made by its registered maker, driven by the tool bar and
-// the "Show 3D View" menu, and closing hides them again.
+// the "Show 3D View" menu, and closing hides them again; Exit with it open ends every window.
 #include "gl/block.h"
 
 #include "gl_fixture.h"
+#include "helpwindow.h"
 #include "mainform.h"
 #include "qt_test.h"
 #include "registerwindows.h"
 #include "util/messages.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -106,5 +111,41 @@ TEST(BlockInMainWindow, OpensInsideTheFrameAt1024x768)
     EXPECT_TRUE(area.contains(sub->geometry()))
         << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height() << " in " << area.width() << "x"
         << area.height();
+    EXPECT_EQ(recorder.Count(), 0) << recorder.LastText().toStdString();
+}
+
+// File > Exit with the help window and the 3-D view open: no window of the program stays. The
+// first 3-D view makes the main window's native window anew for OpenGL, which unties the help
+// window from it; left open, the help window alone kept the program running.
+TEST(BlockInMainWindow, ExitWithTheHelpWindowAndThe3DViewOpenLeavesNoWindow)
+{
+    if (!QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html")))
+        GTEST_SKIP() << "the build made no help pages";
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    TestSupport::IsolateSettings(work.filePath(QStringLiteral("settings")));
+    MessageRecorder recorder;
+    ScopedMessageSink sink(&recorder);
+
+    TMainForm main;
+    RegisterWindows::RegisterAll(main);
+    main.resize(1024, 768);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.Project().Open(QStringLiteral(TREMEX_SOURCE_DIR "/examples/halfspace-harmonic.tmx"));
+    main.Action(QStringLiteral("HelpContents"))->trigger();
+    QWidget* help = main.HelpWindow();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    main.Open3DView();
+    QTest::qWait(200);
+    ASSERT_NE(qobject_cast<TDlgBlock*>(main.MdiArea()->activeSubWindow()->widget()), nullptr);
+    main.Action(QStringLiteral("FileExit"))->trigger();
+    QTest::qWait(100);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(help->isVisible());
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " "
+                                          << window->title().toStdString();
     EXPECT_EQ(recorder.Count(), 0) << recorder.LastText().toStdString();
 }
