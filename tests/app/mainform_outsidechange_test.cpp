@@ -175,7 +175,9 @@ TEST_F(OutsideChangeTest, EverySaveAsksWhenTheProjectFileWasEditedOutsideAndDoes
                 const QStringList texts = recorder.Texts();
                 const int question = c.command == Command::Exit ? 1 : 0;
                 ASSERT_GT(texts.size(), question) << texts.join(QStringLiteral(" | ")).toStdString();
-                if (c.command == Command::Exit) EXPECT_EQ(texts[0], QStringLiteral("Do you want to save any changes?"));
+                if (c.command == Command::Exit) {
+                    EXPECT_EQ(texts[0], QStringLiteral("Do you want to save any changes?"));
+                }
                 EXPECT_TRUE(texts[question].startsWith(ChangeLead(project))) << texts[question].toStdString();
                 EXPECT_EQ(recorder.Messages()[question].kind, MessageSink::Kind::Question);
                 const bool ran = QFileInfo::exists(report);
@@ -185,14 +187,18 @@ TEST_F(OutsideChangeTest, EverySaveAsksWhenTheProjectFileWasEditedOutsideAndDoes
                     EXPECT_TRUE(m.IsModified());
                     EXPECT_EQ(m.Data().ProjectTitle, QStringLiteral("Changed in this copy"));
                     EXPECT_FALSE(ran) << "no run";
-                    if (c.command == Command::Exit) EXPECT_TRUE(m.isVisible()) << "the window stays open";
+                    if (c.command == Command::Exit) {
+                        EXPECT_TRUE(m.isVisible()) << "the window stays open";
+                    }
                     break;
                 case Answer::No:
                     EXPECT_TRUE(ReadBytes(project).startsWith("TITLE=Changed in this copy\r\n"));
                     EXPECT_TRUE(ReadBytes(project).contains(kShape)) << "this copy's project over the edit";
                     EXPECT_FALSE(m.IsModified());
                     EXPECT_EQ(ran, c.command == Command::Run);
-                    if (ran) EXPECT_TRUE(ReadBytes(report).contains("6.000 m   BY    4.000 m"));
+                    if (ran) {
+                        EXPECT_TRUE(ReadBytes(report).contains("6.000 m   BY    4.000 m"));
+                    }
                     break;
                 default:
                     EXPECT_EQ(ReadBytes(project), edited) << "the edit stays as it was written";
@@ -206,7 +212,9 @@ TEST_F(OutsideChangeTest, EverySaveAsksWhenTheProjectFileWasEditedOutsideAndDoes
                     }
                     break;
                 }
-                if (c.command == Command::Exit) EXPECT_EQ(m.isVisible(), a.answer == Answer::Cancel);
+                if (c.command == Command::Exit) {
+                    EXPECT_EQ(m.isVisible(), a.answer == Answer::Cancel);
+                }
                 main.reset();
             }
         }

@@ -5,6 +5,7 @@
 // by a save that ended part-way comes to, what a record planted beside the files comes to (it
 // reaches no file outside the group), and a save that fails after its first rename (nothing is
 // saved). A save killed at each step of its commit: tests/app/faults/killedsave_test.cpp.
+#include "file_attributes.h"
 #include "util/safewrite.h"
 
 #include <gtest/gtest.h>
@@ -423,19 +424,6 @@ void AtStep(const QString& step)
     if (g_atStep) g_atStep(step);
 }
 
-// Sets or clears a file's attribute (FS_APPEND_FL, FS_IMMUTABLE_FL); false where the file
-// system or the user cannot.
-bool SetAttribute(const QString& path, int attribute, bool on)
-{
-    const int fd = ::open(Name(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | attribute) : (flags & ~attribute);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-}
 
 // A save that fails after its checks, at its second rename (a folder put in the file's place,
 // the append-only attribute set on it), or at its checks (an append-only file, found before the
@@ -490,16 +478,18 @@ TEST_F(SafeWriteGroup, ASaveIsWholeOrNotAtAll)
     EXPECT_EQ(Listing(folder), old) << Shown(Listing(folder));
 
     // The append-only attribute, found by the checks before the first rename, or set after it.
-    if (!SetAttribute(two, FS_APPEND_FL, true)) GTEST_SKIP() << "file attributes cannot be set here";
+    if (!TestSupport::SetFileAttribute(two, FS_APPEND_FL, true)) GTEST_SKIP() << "file attributes cannot be set here";
     EXPECT_EQ(save(), "The file " + two.toStdString() +
                           " could not be written: its append-only attribute is set, so it cannot be replaced" + nothing);
     EXPECT_EQ(Listing(folder), old) << Shown(Listing(folder));
-    ASSERT_TRUE(SetAttribute(two, FS_APPEND_FL, false));
+    ASSERT_TRUE(TestSupport::SetFileAttribute(two, FS_APPEND_FL, false));
     g_atStep = [&](const QString& step) {
-        if (step == QStringLiteral("renamed ") + one) ASSERT_TRUE(SetAttribute(two, FS_APPEND_FL, true));
+        if (step == QStringLiteral("renamed ") + one) {
+            ASSERT_TRUE(TestSupport::SetFileAttribute(two, FS_APPEND_FL, true));
+        }
     };
     EXPECT_EQ(save(), "The file " + two.toStdString() + " could not be written: Operation not permitted" + nothing);
-    EXPECT_TRUE(SetAttribute(two, FS_APPEND_FL, false));
+    EXPECT_TRUE(TestSupport::SetFileAttribute(two, FS_APPEND_FL, false));
     EXPECT_EQ(Listing(folder), old) << Shown(Listing(folder));
     g_atStep = nullptr;
 
@@ -509,9 +499,9 @@ TEST_F(SafeWriteGroup, ASaveIsWholeOrNotAtAll)
     Write(temp1, "new one");
     Write(temp2, "new two");
     Write(journal, WholeRecord());
-    ASSERT_TRUE(SetAttribute(two, FS_APPEND_FL, true));
+    ASSERT_TRUE(TestSupport::SetFileAttribute(two, FS_APPEND_FL, true));
     const QStringList notices = SafeWrite::RecoverGroup(journal, Files(), Removable());
-    EXPECT_TRUE(SetAttribute(two, FS_APPEND_FL, false));
+    EXPECT_TRUE(TestSupport::SetFileAttribute(two, FS_APPEND_FL, false));
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(QStringLiteral("it could not be completed now: The file ") + two +
                                          QStringLiteral(" could not be written: Operation not permitted. ") + one +

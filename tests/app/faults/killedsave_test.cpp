@@ -144,7 +144,9 @@ TEST_F(KilledSaveTest, AfterASaveKilledAtAnyStepTheNextOpenFindsOneWholeSave)
         project.Save();  // the old generation
         ASSERT_TRUE(Same(Files(folder), oldFiles));
         SaveKilledAt(step);
-        if (step != QLatin1String("done")) EXPECT_NE(Files(folder).size(), 3u) << "the kill left something: " << Names(Files(folder));
+        if (step != QLatin1String("done")) {
+            EXPECT_NE(Files(folder).size(), 3u) << "the kill left something: " << Names(Files(folder));
+        }
 
         TMainForm& m = Make();
         m.OpenFileName(path);

@@ -5,6 +5,7 @@
 // own companions; a file that a save cannot replace; run notes that are no plain text. Each
 // leaves every file outside the project byte for byte as it was, never hangs (a guard ends a
 // test that would), and says what it refused.
+#include "file_attributes.h"
 #include "mainform_fixture.h"
 #include "projectbuild.h"
 
@@ -63,18 +64,6 @@ public:
     ~TGuard() { ::alarm(0); }
 };
 
-// Sets a file's attribute (FS_APPEND_FL, FS_IMMUTABLE_FL); false where it cannot be set here.
-bool SetAttribute(const QString& path, int attribute, bool on)
-{
-    const int fd = ::open(Name(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | attribute) : (flags & ~attribute);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-}
 
 // How the user opens a project in the main window.
 enum class How { FileOpen, Recent, CommandLine, Drop };
@@ -439,8 +428,8 @@ TEST_F(PlantedFilesTest, WhatCannotBeAProjectIsRefusedInEveryWayOfOpeningOne)
 TEST_F(PlantedFilesTest, ASaveThatCannotReplaceEveryFileSavesNone)
 {
     const auto before = Entries(job);
-    if (!SetAttribute(project, FS_APPEND_FL, true)) GTEST_SKIP() << "file attributes cannot be set here";
-    ASSERT_TRUE(SetAttribute(project, FS_APPEND_FL, false));
+    if (!TestSupport::SetFileAttribute(project, FS_APPEND_FL, true)) GTEST_SKIP() << "file attributes cannot be set here";
+    ASSERT_TRUE(TestSupport::SetFileAttribute(project, FS_APPEND_FL, false));
     const QString nothing = QStringLiteral("\rNothing was saved: %1, %2 and %3 are as they were before the save, whole.")
                                 .arg(Companion(".tmm"), Companion(".tmt"), project);
     static QString s_project;
@@ -455,14 +444,14 @@ TEST_F(PlantedFilesTest, ASaveThatCannotReplaceEveryFileSavesNone)
         if (duringRenames) {
             SafeWrite::SetStepHook([](const QString& step) {
                 if (step.startsWith(QStringLiteral("renamed ")) && step.endsWith(QStringLiteral(".tmt")))
-                    SetAttribute(s_project, FS_APPEND_FL, true);
+                    TestSupport::SetFileAttribute(s_project, FS_APPEND_FL, true);
             });
         } else {
-            ASSERT_TRUE(SetAttribute(project, FS_APPEND_FL, true));
+            ASSERT_TRUE(TestSupport::SetFileAttribute(project, FS_APPEND_FL, true));
         }
         m.Action(QStringLiteral("FileSave"))->trigger();
         SafeWrite::SetStepHook(nullptr);
-        EXPECT_TRUE(SetAttribute(project, FS_APPEND_FL, false));
+        EXPECT_TRUE(TestSupport::SetFileAttribute(project, FS_APPEND_FL, false));
         EXPECT_EQ(recorder.Texts(),
                   QStringList{QStringLiteral("The file %1 could not be written: ").arg(project) +
                               (duringRenames ? QStringLiteral("Operation not permitted")

@@ -243,7 +243,9 @@ TEST(PileSoilGuard, ResultsWhereTheSeriesHoldAreUnchanged) {
     } else if (k.t == 0.0f) {
       EXPECT_EQ(o.su, k.su);
     }
-    if (k.a0 >= 0.1f) EXPECT_EQ(o.sw, k.sw_);
+    if (k.a0 >= 0.1f) {
+      EXPECT_EQ(o.sw, k.sw_);
+    }
     EXPECT_EQ(o.srx, k.srx);
     EXPECT_EQ(o.sry, k.sry);
     EXPECT_EQ(o.st, k.st);
