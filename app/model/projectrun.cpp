@@ -48,23 +48,6 @@ bool IsHeld(int fd)
     return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
-// Whether the open file `fd` is the one that stands under `path` now.
-bool IsNamed(int fd, const QByteArray& path)
-{
-    struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_ino == named.st_ino &&
-           held.st_dev == named.st_dev;
-}
-
-// Takes the run's lock on the open lock file: 0, or the system's error.
-int TakeLock(int fd)
-{
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
-}
-
 }  // namespace
 
 TProjectRun::TProjectRun(const QString& projectFile)
@@ -165,7 +148,7 @@ void TProjectRun::Lock()
     };
     // Takes the lock on the open file `fd`, or closes it and refuses: another run holds it.
     const auto lockOrRefuse = [&](int fd) {
-        if (const int error = TakeLock(fd); error != 0) {
+        if (const int error = PlainFile::Lock(fd); error != 0) {
             const QString holder = HolderText(fd);
             ::close(fd);
             if (error == EAGAIN || error == EACCES) throw ERunRefused(RefusalText(holder));
@@ -183,12 +166,14 @@ void TProjectRun::Lock()
         }
     } closeStale{stale};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        QString why;
+        int error = 0;
+        const int fd = PlainFile::CreateNew(m_lockPath, 0644, why, true, &error);
         if (fd >= 0) {
             // Made by this run: empty, with no other name. Another run may have found it before it
             // was locked and taken it for a stale one; then that run holds it, or has replaced it.
             lockOrRefuse(fd);
-            if (!IsNamed(fd, path)) {
+            if (!PlainFile::IsNamed(fd, m_lockPath)) {
                 ::close(fd);
                 continue;
             }
@@ -197,10 +182,10 @@ void TProjectRun::Lock()
             const QByteArray text = QByteArray::number(qint64(::getpid())) + '\n' + QByteArray(host) + '\n' +
                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8() +
                                     '\n';
-            if (const int error = SafeWrite::WriteAll(fd, text); error != 0) {
-                if (IsNamed(fd, path)) ::unlink(path.constData());  // still this run's own, under its lock
+            if (const int writeError = SafeWrite::WriteAll(fd, text); writeError != 0) {
+                if (PlainFile::IsNamed(fd, m_lockPath)) ::unlink(path.constData());  // still this run's own, under its lock
                 ::close(fd);
-                throw failed("written", error);
+                throw failed("written", writeError);
             }
             m_lock = fd;
             RemoveStaleTemporaries();
@@ -208,7 +193,6 @@ void TProjectRun::Lock()
             m_saveNotices = ProjectFile::RecoverSave(m_project);
             return;
         }
-        const int error = errno;
         if (error != EEXIST) throw failed("written", error);
 
         // Something stands under the name: the lock of another run, one left by a run that ended
@@ -250,7 +234,7 @@ void TProjectRun::Lock()
         lockOrRefuse(other);
         // No run holds it: its name goes while this run holds it, and the lock is made anew (this
         // run never writes into a file it did not make).
-        if (!IsNamed(other, path)) {
+        if (!PlainFile::IsNamed(other, m_lockPath)) {
             ::close(other);
             continue;
         }
@@ -341,7 +325,7 @@ void TProjectRun::Release()
     // Removed while still held, so that no other run takes a lock on a file without a name; and
     // only while the name is still this run's lock file.
     const QByteArray path = Bytes(m_lockPath);
-    if (IsNamed(m_lock, path)) ::unlink(path.constData());
+    if (PlainFile::IsNamed(m_lock, m_lockPath)) ::unlink(path.constData());
     ::close(m_lock);
     m_lock = -1;
 }

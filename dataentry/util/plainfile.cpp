@@ -138,6 +138,21 @@ int CreateNew(const QString& path, mode_t mode, QString& why, bool readToo, int*
     return fd;
 }
 
+int Lock(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+bool IsNamed(int fd, const QString& path)
+{
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+}
+
 bool ReadAll(int fd, qint64 maxBytes, QByteArray& bytes, QString& why)
 {
     bytes.clear();

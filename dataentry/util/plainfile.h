@@ -62,6 +62,15 @@ QString RefusalShowingLink(const QString& path, TLinks links = TLinks::Any, bool
 // value in `error` (when given).
 int CreateNew(const QString& path, mode_t mode, QString& why, bool readToo = false, int* error = nullptr);
 
+// Takes the exclusive lock of the open file `fd` (an open-file-description lock, F_OFD_SETLK,
+// not waited for; the system drops it when the file is closed, also when its process ends): 0,
+// or the system's error (EAGAIN or EACCES while another holds it).
+int Lock(int fd);
+// Whether the open file `fd` is the file that stands under `path` now (not what a link of that
+// name leads to): false once its name was removed or given to another file, as a lock taken on a
+// file whose holder before removed it would be a lock on no name.
+bool IsNamed(int fd, const QString& path);
+
 // A whole plain file read with a bound.
 struct TRead {
     QByteArray Bytes;

@@ -492,18 +492,9 @@ bool TakeUp(const TNames& n, int fd, bool superseded, QStringList& notices)
     return Complete(n, record, superseded, notices);
 }
 
-bool LockHeld(int fd, const QByteArray& path)
-{
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) return false;
-    // The holder before removed the record while it held it: the lock would be on a file that
-    // has no name any more.
-    struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_ino == named.st_ino &&
-           held.st_dev == named.st_dev;
-}
+// Locks the record open as `fd`, still under its name (the holder before may have removed it
+// while it held it: the lock would then be on a file that has no name any more).
+bool LockHeld(int fd, const QString& path) { return PlainFile::Lock(fd) == 0 && PlainFile::IsNamed(fd, path); }
 
 // Makes the group's record new (O_EXCL) and locks it; what stands under its name first is
 // taken up: a record of a killed save (TakeUp), anything else (a link, a FIFO, a file with other
@@ -524,7 +515,7 @@ int HoldRecord(const TNames& n, int waitMs, bool superseded, QStringList& notice
         QString why;
         int fd = PlainFile::CreateNew(journal, 0644, why, true, &error);
         if (fd >= 0) {
-            if (LockHeld(fd, n.Journal)) return fd;
+            if (LockHeld(fd, journal)) return fd;
             // Another copy took up the new record before it was locked: it goes, and is made again.
             ::close(fd);
             if (!wait()) break;
@@ -564,7 +555,7 @@ int HoldRecord(const TNames& n, int waitMs, bool superseded, QStringList& notice
             }
             continue;
         }
-        if (locking && !LockHeld(fd, n.Journal)) {
+        if (locking && !LockHeld(fd, journal)) {
             ::close(fd);
             if (!wait()) break;
             continue;
