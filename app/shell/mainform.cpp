@@ -1365,9 +1365,9 @@ void TMainForm::BuildMenus()
     on(file, &TMainForm::FileMenuClick);
     AddAction(file, L("FileNew"), L("&New"), [this] { FileNewClick(); })->setShortcut(QKeySequence::New);
     AddAction(file, L("FileOpen"), L("&Open..."), [this] { FileOpenClick(); })->setShortcut(QKeySequence::Open);
-    AddAction(file, L("FileSave"), L("&Save"), [this] { CommitActiveChild(); FileSaveClick(); })
-        ->setShortcut(QKeySequence::Save);
-    AddAction(file, L("FileSaveAs"), L("Save &As..."), [this] { CommitActiveChild(); FileSaveAsClick(); });
+    // Both store what is being edited first (CommitEdits).
+    AddAction(file, L("FileSave"), L("&Save"), [this] { FileSaveClick(); })->setShortcut(QKeySequence::Save);
+    AddAction(file, L("FileSaveAs"), L("Save &As..."), [this] { FileSaveAsClick(); });
     m_recentSeparator = file->addSeparator();
     for (int i = 0; i < kRecentCount; ++i) {
         QAction* item = AddAction(file, QStringLiteral("FileRecent%1").arg(i + 1), QString(),
