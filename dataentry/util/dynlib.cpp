@@ -2,13 +2,13 @@
 
 #include "util/plainfile.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -128,24 +128,14 @@ QString DigestMismatch(const QString& library)
     } else if (!S_ISREG(st.st_mode)) {
         why = PlainFile::KindRefusal(st);
     } else {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        QByteArray block(1 << 16, '\0');
-        for (;;) {
-            const ssize_t n = ::read(fd, block.data(), size_t(block.size()));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                why = QString::fromLocal8Bit(std::strerror(errno));
-                break;
-            }
-            if (n == 0) break;
-            hash.addData(QByteArrayView(block.constData(), n));
-        }
-        if (why.isEmpty() && hash.result().toHex() != recorded)
+        PlainFile::THash hash;
+        PlainFile::Sha256Of(fd, std::numeric_limits<qint64>::max(), hash);
+        if (!hash.Ok())
+            why = QStringLiteral("it cannot be read: ") + hash.Why;
+        else if (hash.Hash.toHex() != recorded)
             why = QStringLiteral("its bytes are not those recorded in %1 when it was built: it is damaged or is "
                                  "another build")
                       .arg(recordPath);
-        else if (!why.isEmpty())
-            why = QStringLiteral("it cannot be read: ") + why;
     }
     if (fd >= 0) ::close(fd);
     return why;

@@ -207,11 +207,8 @@ TRead Read(const QString& path, qint64 maxBytes, TLinks links)
     return read;
 }
 
-THash Sha256(const QString& path, qint64 maxBytes, TLinks links)
+void Sha256Of(int fd, qint64 maxBytes, THash& result)
 {
-    THash result;
-    const int fd = Open(path, O_RDONLY, result.Why, links, &result.Missing, &result.Refused);
-    if (fd < 0) return result;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray piece(64 * 1024, '\0');
     qint64 got = 0;
@@ -220,19 +217,27 @@ THash Sha256(const QString& path, qint64 maxBytes, TLinks links)
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             result.Why = SystemText(errno);
-            break;
+            return;
         }
         if (n == 0) break;
         got += n;
         if (got > maxBytes) {
             result.Why = TooLarge(maxBytes);
             result.Refused = true;
-            break;
+            return;
         }
         hash.addData(QByteArrayView(piece.constData(), n));
     }
+    result.Hash = hash.result();
+}
+
+THash Sha256(const QString& path, qint64 maxBytes, TLinks links)
+{
+    THash result;
+    const int fd = Open(path, O_RDONLY, result.Why, links, &result.Missing, &result.Refused);
+    if (fd < 0) return result;
+    Sha256Of(fd, maxBytes, result);
     ::close(fd);
-    if (result.Ok()) result.Hash = hash.result();
     return result;
 }
 

@@ -99,6 +99,8 @@ struct THash {
     bool Ok() const { return Why.isEmpty(); }
 };
 THash Sha256(const QString& path, qint64 maxBytes, TLinks links = TLinks::Any);
+// The same of the open file `fd`, from where it stands to its end (Hash, or Why and Refused).
+void Sha256Of(int fd, qint64 maxBytes, THash& result);
 
 // Empty when `path` is a plain text file that may be handed to a text editor: a plain file
 // under the name itself (not a link, a FIFO, a device, a folder) whose first 64 KB hold no NUL
