@@ -61,8 +61,9 @@ QList<long double> ComponentsInSi(const TGridTable& massCal);
 // its size: a unit switch there and back is no change).
 bool SameComponents(const QList<long double>& a, const QList<long double>& b);
 
-// Whether the project's mass, C.G. and inertia are those its components give (to the 8 digits the
-// project file keeps): the project as read was calculated from the components it holds.
+// Whether the project's mass, C.G. and inertia are those its components give (to 1e-6, so that
+// the 8 digits of files written by earlier versions count too): the project as read was
+// calculated from the components it holds.
 bool AgreesWithComponents(const TProgramData& data);
 
 }  // namespace MassCalc
