@@ -419,7 +419,7 @@ void TProjectRun::CheckEngineInputs() const
         if (missing) why = SafeWrite::SystemText(ENOENT);
         struct stat st {};
         if (why.isEmpty() && ::lstat(Bytes(path).constData(), &st) == 0 && st.st_size > ProjectFile::kMaxFileBytes)
-            why = QStringLiteral("is too large (over %1 bytes)").arg(ProjectFile::kMaxFileBytes);
+            why = PlainFile::TooLarge(ProjectFile::kMaxFileBytes);
         if (why.isEmpty()) continue;
         throw ENotPlainFile(QStringLiteral("The %1 %2, which the engine would read, %3: the engine is handed plain files "
                                        "of a bounded size only, so the run was not started and nothing was written.")

@@ -93,9 +93,9 @@ int Open(const QString& path, int mode, QString& why, TLinks links, bool* missin
     return fd;
 }
 
-QString TooLarge(qint64 maxBytes) { return QStringLiteral("is too large (over %1 bytes)").arg(maxBytes); }
-
 }  // namespace
+
+QString TooLarge(qint64 maxBytes) { return QStringLiteral("is too large (over %1 bytes)").arg(maxBytes); }
 
 int OpenRead(const QString& path, QString& why, TLinks links, bool* missing)
 {
@@ -161,9 +161,8 @@ bool ReadAll(int fd, qint64 maxBytes, QByteArray& bytes, QString& why)
         why = SystemText(errno);
         return false;
     }
-    const auto tooLarge = [&] { return TooLarge(maxBytes); };
     if (st.st_size > maxBytes) {
-        why = tooLarge();
+        why = TooLarge(maxBytes);
         return false;
     }
     // The size may change while the file is read: read to its end, never past the bound.
@@ -172,7 +171,7 @@ bool ReadAll(int fd, qint64 maxBytes, QByteArray& bytes, QString& why)
     for (;;) {
         if (got == bytes.size()) {
             if (got > maxBytes) {
-                why = tooLarge();
+                why = TooLarge(maxBytes);
                 bytes.clear();
                 return false;
             }
@@ -189,7 +188,7 @@ bool ReadAll(int fd, qint64 maxBytes, QByteArray& bytes, QString& why)
         got += n;
     }
     if (got > maxBytes) {
-        why = tooLarge();
+        why = TooLarge(maxBytes);
         bytes.clear();
         return false;
     }

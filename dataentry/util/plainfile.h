@@ -71,6 +71,9 @@ int Lock(int fd);
 // file whose holder before removed it would be a lock on no name.
 bool IsNamed(int fd, const QString& path);
 
+// The refusal of a file larger than `maxBytes`: "is too large (over N bytes)".
+QString TooLarge(qint64 maxBytes);
+
 // A whole plain file read with a bound.
 struct TRead {
     QByteArray Bytes;

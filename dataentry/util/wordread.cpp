@@ -33,7 +33,7 @@ TWordReader::TWordReader(const QString& path, qint64 maxBytes)
 {
     const PlainFile::TRead read = PlainFile::Read(path, maxBytes);
     if (read.Refused)
-        throw EInOutError(read.Why.startsWith(QLatin1String("is too large"))
+        throw EInOutError(read.Why == PlainFile::TooLarge(maxBytes)
                               ? QStringLiteral("It %1: it is not read.").arg(read.Why)
                               : QStringLiteral("It %1, not a plain file: only plain files are read.").arg(read.Why));
     if (!read.Ok()) throw EInOutError(read.Why);
